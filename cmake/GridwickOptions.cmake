@@ -1,0 +1,17 @@
+# Compile settings shared by every target of the project. Targets link
+# gridwick::options privately; nothing here touches global flags.
+add_library(gridwick_options INTERFACE)
+add_library(gridwick::options ALIAS gridwick_options)
+target_compile_features(gridwick_options INTERFACE cxx_std_20)
+
+if(MSVC)
+  target_compile_options(gridwick_options INTERFACE /W4 /permissive-)
+else()
+  target_compile_options(gridwick_options INTERFACE -Wall -Wextra -Wpedantic)
+endif()
+
+if(GRIDWICK_SANITIZE)
+  target_compile_options(gridwick_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(gridwick_options INTERFACE -fsanitize=address,undefined)
+endif()

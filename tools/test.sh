@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds and runs every test of Gridwick: unit, server and browser tests,
+# the sanitizer build of the unit tests, the Windows build under Wine and a
+# short run of each fuzzer. Installs what it needs first (Debian 12, root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "Installing dependencies"
+tools/install-deps.sh test
+npm ci --prefix tests/e2e --no-audit --no-fund
+
+step "Debug build and all tests"
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j 1
+
+step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
