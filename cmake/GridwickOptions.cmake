@@ -15,3 +15,8 @@ if(GRIDWICK_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(gridwick_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(GRIDWICK_BUILD_FUZZERS)
+  # Coverage instrumentation for libFuzzer; the fuzz targets add the driver.
+  target_compile_options(gridwick_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
