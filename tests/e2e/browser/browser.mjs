@@ -68,17 +68,20 @@ export async function launchBrowser() {
 }
 
 // Opens the page in a new tab and waits until its WebSocket is open. Every
-// alert is accepted and its text kept in `page.alerts`; every request the page
-// makes is kept in `page.requests`.
+// alert is accepted and its text kept in `page.alerts`; the addresses of the
+// requests and WebSockets the page opens are kept in `page.requests` and
+// `page.websockets`.
 export async function openPage(context, url = ORIGIN) {
   const page = await context.newPage();
   page.alerts = [];
   page.requests = [];
+  page.websockets = [];
   page.on('dialog', async (dialog) => {
     page.alerts.push(dialog.message());
     await dialog.accept();
   });
   page.on('request', (request) => page.requests.push(request.url()));
+  page.on('websocket', (socket) => page.websockets.push(socket.url()));
   page.on('console', (message) => {
     if (process.env.GRIDWICK_PAGE_CONSOLE) console.log(`[page ${message.type()}] ${message.text()}`);
   });
