@@ -10,7 +10,13 @@ step() { printf '\n=== %s ===\n' "$*"; }
 
 step "Installing dependencies"
 tools/install-deps.sh test
-npm ci --prefix tests/e2e --no-audit --no-fund
+# The browser tests drive Debian's Chromium through playwright-core, which
+# must never fetch a browser of its own.
+if [ ! -x /usr/bin/chromium ]; then
+  echo "The browser tests need /usr/bin/chromium (apt-get install chromium)." >&2
+  exit 1
+fi
+PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/e2e --no-audit --no-fund
 
 step "Debug build and all tests"
 cmake --preset dev
