@@ -1,0 +1,159 @@
+// gridwick: serves the page at http://127.0.0.1:3030 and answers the grids it
+// sends over the WebSocket at /ws, until the page sends the stop signal.
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "command_line_handler.hpp"
+#include "event_log.hpp"
+#include "http_session.hpp"
+#include "page_text.hpp"
+#include "platform/browser_launcher.hpp"
+
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr int worker_threads = 10;
+
+// The one listening address, 127.0.0.1 port 3030.
+const tcp::endpoint server_address{net::ip::address_v4{{127, 0, 0, 1}}, 3030};
+const std::string address_text = "127.0.0.1:3030";
+const std::string page_url = "http://" + address_text;
+
+// The asynchronous run time: an io_context that the worker threads run until
+// the process ends.
+class Runtime {
+public:
+    // Starts the workers; throws std::system_error when it cannot.
+    Runtime() : io_(worker_threads), work_(net::make_work_guard(io_))
+    {
+        try {
+            for (int i = 0; i < worker_threads; ++i)
+                workers_.emplace_back([this] { io_.run(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    ~Runtime() { stop(); }
+
+    net::io_context& io() { return io_; }
+
+private:
+    void stop()
+    {
+        work_.reset();
+        io_.stop();
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
+    }
+
+    net::io_context io_;
+    net::executor_work_guard<net::io_context::executor_type> work_;
+    std::vector<std::thread> workers_;
+};
+
+boost::system::error_code listen(tcp::acceptor& acceptor)
+{
+    boost::system::error_code ec;
+    if (acceptor.open(server_address.protocol(), ec))
+        return ec;
+#if !defined(_WIN32)
+    // Lets a new instance bind while connections of an ended one linger in
+    // TIME_WAIT; it never lets two processes listen at once. (On Windows the
+    // same option would let a second process take the port over.)
+    if (acceptor.set_option(net::socket_base::reuse_address(true), ec))
+        return ec;
+#endif
+    if (acceptor.bind(server_address, ec))
+        return ec;
+    acceptor.listen(net::socket_base::max_listen_connections, ec);
+    return ec;
+}
+
+// Accepts connections for the rest of the process, each one served on a
+// strand of its own by the worker threads.
+[[noreturn]] void accept_forever(tcp::acceptor& acceptor, net::io_context& io,
+                                 const std::shared_ptr<const std::string>& page)
+{
+    for (;;) {
+        tcp::socket socket{net::make_strand(io)};
+        boost::system::error_code ec;
+        acceptor.accept(socket, ec);
+        if (ec) {
+            // Out of descriptors or a connection that vanished before it was
+            // taken: breathe, then go on accepting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        gridwick::serve_http_connection(std::move(socket), page);
+    }
+}
+
+// The start-up body. Returns only when the server address cannot be bound,
+// with the status the program ends with.
+int start_server(net::io_context& io)
+{
+    using gridwick::EventLog;
+    using gridwick::LogLevel;
+
+    if (gridwick::logging_enabled())
+        EventLog::reset();
+
+    const auto page = std::make_shared<const std::string>(gridwick::page_text());
+
+    // The browser is asked first; it takes far longer to start than the
+    // socket takes to bind.
+    if (!gridwick::open_browser(page_url))
+        EventLog::log(LogLevel::ERROR,
+                      "err_webbrowser_open: Failed to open web browser. Please open manually at http://" +
+                          address_text);
+    EventLog::log(LogLevel::INFO, "Starting server at " + page_url);
+
+    tcp::acceptor acceptor{io};
+    if (const auto ec = listen(acceptor)) {
+        std::cerr << "Failed to serve at " << address_text << ": " << ec.message() << std::endl;
+        return EXIT_FAILURE;
+    }
+    accept_forever(acceptor, io, page);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    gridwick::keep_arguments(argc, argv);
+#if !defined(_WIN32)
+    // Standard output may be a pipe nobody reads any more; writing the usage
+    // line or a solver message to it must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+
+    std::unique_ptr<Runtime> runtime;
+    try {
+        runtime = std::make_unique<Runtime>();
+    } catch (const std::exception& e) {
+        std::cerr << "Failed building the Runtime: " << e.what() << std::endl;
+        return EXIT_FAILURE;
+    }
+    return start_server(runtime->io());
+}
