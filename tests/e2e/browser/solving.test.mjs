@@ -179,3 +179,69 @@ describe('Reset Grid', () => {
     });
   }
 });
+
+describe('replies the page cannot show', () => {
+  const replies = [
+    'not JSON at all',
+    '',
+    'null',
+    '{}',
+    '{"string_value":null}',
+    '{"string_value":81}',
+    '{"string_value":"12345"}',
+    `{"string_value":"${SOLUTION}0"}`,
+    `{"string_value":${JSON.stringify([...SOLUTION])}}`,
+  ];
+
+  test('leave the grid and the stored texts as they were, without an alert', async () => {
+    const page = await newPage();
+    const uncaught = [];
+    page.on('pageerror', (error) => uncaught.push(error.message));
+    await typeGrid(page, PUZZLE);
+    await page.click('#findSolutionButton');
+    await waitForGrid(page, SOLUTION);
+    const solved = await readCells(page);
+
+    for (const reply of replies) {
+      await page.evaluate((data) => ws.dispatchEvent(new MessageEvent('message', { data })), reply);
+      assert.deepEqual(await readCells(page), solved, reply);
+      assert.deepEqual(await page.evaluate(() => ({ ...window.gridInitialAndResult })),
+        { initial: PUZZLE, result: SOLUTION }, reply);
+    }
+    assert.deepEqual(page.alerts, []);
+    assert.deepEqual(uncaught, []);
+  });
+});
+
+describe('GridValues', () => {
+  test('rejects texts that are not 81 characters and indexes outside them', async () => {
+    const page = await newPage();
+    const failures = await page.evaluate(() => {
+      const grid = '0'.repeat(81);
+      const message = (action) => {
+        try { action(); return null; } catch (error) { return error.message; }
+      };
+      const values = new GridValues(grid, grid);
+      return [
+        message(() => new GridValues('0'.repeat(80), grid)),
+        message(() => new GridValues(grid, '0'.repeat(82))),
+        message(() => values.getInitialValue(-1)),
+        message(() => values.getInitialValue(81)),
+        message(() => values.getResultValue(81)),
+        message(() => values.setInitialValues('')),
+        message(() => values.setResultValues(undefined)),
+        message(() => [values.getInitialValue(0), values.getResultValue(80)]),
+      ];
+    });
+    assert.deepEqual(failures, [
+      'Both strings must be exactly 81 characters long.',
+      'Both strings must be exactly 81 characters long.',
+      "Index out of bounds for 'initial' string.",
+      "Index out of bounds for 'initial' string.",
+      "Index out of bounds for 'result' string.",
+      "The 'initial' string must be exactly 81 characters long.",
+      "The 'result' string must be exactly 81 characters long.",
+      null,
+    ]);
+  });
+});
