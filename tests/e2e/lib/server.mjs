@@ -1,13 +1,16 @@
-// Starts the real gridwick binary for a test and ends it again.
+// Starts the real gridwick binary for a test and ends it again, and talks to
+// it over HTTP and WebSocket.
 //
 // Each instance runs in a fresh temporary working directory (where its
 // gridwick.log lands) with a stub `xdg-open` first on PATH that records the
 // URL it was asked to open instead of starting a browser.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, existsSync, chmodSync, mkdirSync } from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import WebSocket from 'ws';
 
 export const PORT = 3030;
 export const HOST = '127.0.0.1';
@@ -34,21 +37,35 @@ async function waitFor(predicate, timeoutMs, what) {
 
 // Starts gridwick with `args`. Resolves once port 3030 accepts connections
 // (or, with { waitForPort: false }, as soon as the process is started).
-export async function startGridwick(args = [], { waitForPort = true, workDir } = {}) {
+//
+// Port 3030 is shared by every test on this machine, so a start first waits
+// up to a minute for it to be free, unless { portFree: false } says that
+// another instance is meant to hold it. Other options:
+//   workDir   the working directory instead of a fresh temporary one
+//   browser   false: no `xdg-open` anywhere on PATH, so the launch fails
+//   argv0     the program name the process receives as its first argument
+export async function startGridwick(args = [], {
+  waitForPort = true, portFree = true, workDir, browser = true, argv0,
+} = {}) {
   if (!binary) throw new Error('GRIDWICK_BIN is not set');
-  if (await portIsOpen()) throw new Error(`port ${PORT} is already in use`);
+  if (portFree) {
+    await waitFor(async () => !(await portIsOpen()), 60000, `port ${PORT} to be free`);
+  }
   const dir = workDir ?? mkdtempSync(path.join(os.tmpdir(), 'gridwick-test-'));
   const stubDir = path.join(dir, 'stub-bin');
   mkdirSync(stubDir, { recursive: true });
   const openedFile = path.join(dir, 'opened-urls.txt');
-  const stub = path.join(stubDir, 'xdg-open');
-  writeFileSync(stub, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${openedFile}'\n`);
-  chmodSync(stub, 0o755);
+  if (browser) {
+    const stub = path.join(stubDir, 'xdg-open');
+    writeFileSync(stub, `#!/bin/sh\nprintf '%s\\n' "$*" >> '${openedFile}'\n`);
+    chmodSync(stub, 0o755);
+  }
 
   const child = spawn(binary, args, {
     cwd: dir,
-    env: { ...process.env, PATH: `${stubDir}:${process.env.PATH}` },
+    env: { ...process.env, PATH: browser ? `${stubDir}:${process.env.PATH}` : stubDir },
     stdio: ['ignore', 'pipe', 'pipe'],
+    ...(argv0 === undefined ? {} : { argv0 }),
   });
   const server = {
     child,
@@ -74,4 +91,101 @@ export async function startGridwick(args = [], { waitForPort = true, workDir } =
     ]);
   }
   return server;
+}
+
+// The records of a log file's text, each { level, text }, after checking the
+// frame "[YYYY-MM-DD HH:MM:SS] LEVEL: " of every one. A record's text may
+// span several lines; a line that starts no record continues the one before.
+export function parseLog(logText) {
+  const records = [];
+  const lines = logText.split('\n');
+  if (lines.pop() !== '') throw new Error('the log does not end with a line feed');
+  for (const line of lines) {
+    const match = /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] (INFO|WARNING|ERROR): (.*)$/s.exec(line);
+    if (match) records.push({ level: match[1], text: match[2] });
+    else if (records.length > 0) records.at(-1).text += `\n${line}`;
+    else throw new Error(`the log starts with a line that is no record: ${line}`);
+  }
+  return records;
+}
+
+// Sends one HTTP request on a connection of its own and resolves with
+// { status, headers, body } (body a Buffer).
+export function httpRequest(target, { method = 'GET', headers = {}, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: HOST, port: PORT, path: target, method, headers, agent: false }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({
+        status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks),
+      }));
+    });
+    request.on('error', reject);
+    request.end(body);
+  });
+}
+
+// A WebSocket client that keeps every message it receives, in order.
+export class Client {
+  constructor(socket) {
+    this.socket = socket;
+    this.messages = [];
+    this.waiting = [];
+    this.closed = new Promise((resolve) => socket.once('close', (code) => {
+      resolve(code);
+      for (const w of this.waiting.splice(0)) w.reject(new Error(`connection closed (${code})`));
+    }));
+    socket.on('message', (data, isBinary) => {
+      const message = isBinary ? data : data.toString('utf8');
+      const waiter = this.waiting.shift();
+      if (waiter) waiter.resolve(message);
+      else this.messages.push(message);
+    });
+  }
+
+  send(data, options = {}) { this.socket.send(data, options); }
+
+  // The next message, waiting up to `timeoutMs` for it.
+  next(timeoutMs = 10000) {
+    if (this.messages.length > 0) return Promise.resolve(this.messages.shift());
+    if (this.socket.readyState === WebSocket.CLOSED) return Promise.reject(new Error('connection closed'));
+    return new Promise((resolve, reject) => {
+      const waiter = { resolve, reject };
+      const timer = setTimeout(() => {
+        this.waiting.splice(this.waiting.indexOf(waiter), 1);
+        reject(new Error('no message arrived'));
+      }, timeoutMs);
+      waiter.resolve = (m) => { clearTimeout(timer); resolve(m); };
+      waiter.reject = (e) => { clearTimeout(timer); reject(e); };
+      this.waiting.push(waiter);
+    });
+  }
+
+  // Sends `text` and resolves with the next message.
+  async ask(text) {
+    this.send(text);
+    return this.next();
+  }
+
+  close() { this.socket.terminate(); }
+}
+
+// Opens a WebSocket at `target` (by default without an Origin header) and
+// resolves with a Client once the handshake has succeeded.
+export function openSocket(target = '/ws', { origin, headers } = {}) {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(`ws://${HOST}:${PORT}${target}`, { origin, headers, perMessageDeflate: false });
+    const client = new Client(socket);
+    socket.once('open', () => resolve(client));
+    socket.once('unexpected-response', (request, response) => {
+      reject(Object.assign(new Error(`handshake refused with ${response.statusCode}`), { status: response.statusCode }));
+      request.destroy();
+    });
+    socket.once('error', reject);
+  });
+}
+
+// The GridMessage text of a value, as the page writes it.
+export function gridMessage(value) {
+  return JSON.stringify({ string_value: value });
 }

@@ -1,0 +1,75 @@
+// One WebSocket connection: replies in order, one per request, and what ends
+// a connection without ending the server.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { gridMessage, openSocket, parseLog, startGridwick } from '../lib/server.mjs';
+
+const repeated = `11${'0'.repeat(79)}`;
+const invalidReply = '{"string_value":"INVALID_INITIAL_GRID"}';
+
+let server;
+before(async () => { server = await startGridwick(['log']); });
+after(async () => { await server?.stop(); });
+
+describe('a connection', () => {
+  test('answers requests sent back to back in their order', async () => {
+    const client = await openSocket();
+    const grids = [repeated, '0'.repeat(81), repeated, `${'0'.repeat(80)}1`];
+    for (const grid of grids) client.send(gridMessage(grid));
+    const replies = [];
+    for (let i = 0; i < grids.length; ++i) replies.push(JSON.parse(await client.next()).string_value);
+    assert.equal(replies[0], 'INVALID_INITIAL_GRID');
+    assert.match(replies[1], /^123456789[1-9]{72}$/);
+    assert.equal(replies[2], 'INVALID_INITIAL_GRID');
+    assert.match(replies[3], /^[1-9]{80}1$/);
+    client.close();
+  });
+
+  test('drops binary messages and stays open', async () => {
+    const client = await openSocket();
+    client.send(Buffer.from(gridMessage(repeated)), { binary: true });
+    assert.equal(await client.ask(gridMessage(repeated)), invalidReply);
+    client.close();
+  });
+
+  test('stays open after texts that are no GridMessage', async () => {
+    const client = await openSocket();
+    for (const text of ['', 'X', '{"string_value":1}', '["a","b"]', '{"string_value":"a"} x']) client.send(text);
+    assert.equal(await client.ask(gridMessage(repeated)), invalidReply);
+    client.close();
+  });
+
+  test('answers pings', async () => {
+    const client = await openSocket();
+    const pong = new Promise((resolve) => client.socket.once('pong', (data) => resolve(data.toString())));
+    client.socket.ping('are you there');
+    assert.equal(await pong, 'are you there');
+    client.close();
+  });
+
+  test('ends on a grid the solver refuses, and only that connection ends', async () => {
+    const bystander = await openSocket();
+    const refused = [`${'0'.repeat(80)}a`, `${'0'.repeat(80)}.`, `${'0'.repeat(80)}\r`, '1'.repeat(5), ''];
+    for (const grid of refused) {
+      const client = await openSocket();
+      const text = gridMessage(grid);
+      client.send(text);
+      await client.closed;
+      assert.deepEqual(client.messages, []);
+      assert.deepEqual(parseLog(server.readLog()).at(-1), { level: 'INFO', text: `Received from client: ${text}` });
+    }
+    assert.equal(await bystander.ask(gridMessage(repeated)), invalidReply);
+    const newcomer = await openSocket();
+    assert.equal(await newcomer.ask(gridMessage(repeated)), invalidReply);
+    bystander.close();
+    newcomer.close();
+  });
+
+  test('is cut when a text frame is no UTF-8, silently', async () => {
+    const client = await openSocket();
+    const records = parseLog(server.readLog()).length;
+    client.send(Buffer.from([0xc3, 0x28]), { binary: false });
+    await client.closed;
+    assert.equal(parseLog(server.readLog()).length, records);
+  });
+});
