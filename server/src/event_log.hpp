@@ -10,6 +10,12 @@
 #include <string_view>
 #include <system_error>
 
+// <wingdi.h> defines ERROR as a macro, which would break LogLevel::ERROR; the
+// build keeps that header out with NOGDI.
+#if defined(_WIN32) && !defined(NOGDI)
+#error "Windows builds need NOGDI defined"
+#endif
+
 namespace gridwick {
 
 enum class LogLevel { INFO, WARNING, ERROR };
