@@ -72,10 +72,17 @@ export async function startGridwick(args = [], {
     dir,
     stdout: '',
     stderr: '',
-    exited: new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal }))),
+    // Resolves once the process has ended and its output has been read.
+    exited: new Promise((resolve) => child.once('close', (code, signal) => resolve({ code, signal }))),
     logPath: path.join(dir, 'gridwick.log'),
     readLog() { return existsSync(this.logPath) ? readFileSync(this.logPath, 'utf8') : null; },
     openedUrls() { return existsSync(openedFile) ? readFileSync(openedFile, 'utf8') : ''; },
+    // The browser is not waited for: resolves with openedUrls() once the stub
+    // has recorded something.
+    async waitForOpenedUrls() {
+      await waitFor(() => this.openedUrls() !== '', 10000, 'the browser to be opened');
+      return this.openedUrls();
+    },
     // Ends the process if it still runs and waits for it.
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');

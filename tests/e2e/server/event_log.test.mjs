@@ -101,7 +101,7 @@ describe('the browser', () => {
   test('is opened on the page URL', async () => {
     const server = await startGridwick([]);
     try {
-      assert.equal(server.openedUrls(), 'http://127.0.0.1:3030\n');
+      assert.equal(await server.waitForOpenedUrls(), 'http://127.0.0.1:3030\n');
     } finally {
       await server.stop();
     }

@@ -13,7 +13,7 @@ test('a second instance cannot bind and leaves the first one alone', async () =>
     assert.equal(signal, null);
     assert.notEqual(code, 0);
     assert.match(second.stderr, /^Failed to serve at 127\.0\.0\.1:3030: .+/);
-    assert.equal(second.openedUrls(), 'http://127.0.0.1:3030\n');
+    assert.equal(await second.waitForOpenedUrls(), 'http://127.0.0.1:3030\n');
     // Its start record was written; nothing follows it.
     assert.deepEqual(parseLog(second.readLog()), [{ level: 'INFO', text: 'Starting server at http://127.0.0.1:3030' }]);
 
