@@ -1,0 +1,28 @@
+#pragma once
+// The search of solve_cells as the walk it is specified to be: one position
+// moving through the cells in index order, the clash tests against the cells
+// before it, backing up when a cell runs out of candidates. Slow by design;
+// the engine tests and the benchmark compare the engine with it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gridwick/cell.hpp"
+#include "gridwick/lib.hpp"
+#include "gridwick/message_sink.hpp"
+#include "gridwick/solver.hpp"
+
+namespace gridwick::reference {
+
+// The walk on a list the elimination passes produced, with solve_cells'
+// contract. Gives up, returning nothing and writing nothing, after
+// `step_limit` steps; `cells` then already carries the mark of the start.
+std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink, std::uint64_t step_limit);
+
+// solve_grid with the walk in place of the engine: the library's conversions,
+// check and passes, then walk_cells. Nothing when the walk gives up.
+std::optional<SolveOutcome> walk_grid(const std::string& grid_text, const MessageSink& sink,
+                                      std::uint64_t step_limit);
+
+}  // namespace gridwick::reference
