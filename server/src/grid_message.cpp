@@ -44,17 +44,17 @@ public:
     // The string_value, once the parse has succeeded.
     std::string take_value() { return std::move(value_); }
 
-    bool null() override { return other_value(); }
-    bool boolean(bool) override { return other_value(); }
-    bool number_integer(number_integer_t) override { return other_value(); }
-    bool number_unsigned(number_unsigned_t) override { return other_value(); }
-    bool number_float(number_float_t, const string_t&) override { return other_value(); }
+    bool null() override { return accepts_other_value(); }
+    bool boolean(bool) override { return accepts_other_value(); }
+    bool number_integer(number_integer_t) override { return accepts_other_value(); }
+    bool number_unsigned(number_unsigned_t) override { return accepts_other_value(); }
+    bool number_float(number_float_t, const string_t&) override { return accepts_other_value(); }
     bool binary(binary_t&) override { return false; }
 
     bool string(string_t& text) override
     {
         if (depth_ != 1 || !awaiting_value_)
-            return other_value();
+            return accepts_other_value();
         awaiting_value_ = false;
         have_value_ = true;
         value_ = std::move(text);
@@ -65,7 +65,7 @@ public:
     {
         if (depth_ == 0)
             shape_ = Shape::object;
-        else if (!other_value())
+        else if (!accepts_other_value())
             return false;
         ++depth_;
         return true;
@@ -94,7 +94,7 @@ public:
         if (depth_ == 0) {
             shape_ = Shape::array;
             awaiting_value_ = true;
-        } else if (!other_value()) {
+        } else if (!accepts_other_value()) {
             return false;
         }
         ++depth_;
@@ -115,10 +115,10 @@ public:
 private:
     enum class Shape { none, object, array };
 
-    // Any value other than the string this reader waits for: a bare value
-    // at the top, anything in place of the string_value string, a second
-    // array element, or a value of another member (accepted at any depth).
-    bool other_value()
+    // Whether a value other than the awaited string is allowed here: yes
+    // within another member's value, at any depth; no as the whole text, in
+    // place of the string_value string, or inside the array form.
+    bool accepts_other_value()
     {
         if (depth_ == 0 || awaiting_value_)
             return false;
