@@ -3,10 +3,12 @@
 // can be pasted beside the input or compared line by line.
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,29 +68,13 @@ struct Source {
     std::istream& stream() const { return file ? *file : std::cin; }
 };
 
-}  // namespace
+constexpr int exit_answered = 0;
+constexpr int exit_refused = 1;
+constexpr int exit_usage = 2;
 
-int main(int argc, char* argv[]) {
-    std::ios::sync_with_stdio(false);
-
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << usage;
-            return 0;
-        }
-        if (arg.size() > 1 && arg.front() == '-') {
-            std::cerr << "gridwick-solve: unknown option '" << arg << "'\n"
-                      << "Try 'gridwick-solve --help'.\n";
-            return 2;
-        }
-        names.emplace_back(arg);
-    }
-    if (names.empty()) names.emplace_back("-");
-
-    // Every file is opened before the first answer, so that a wrong name
-    // leaves no half-written output behind.
+// Opens every source before the first answer, so that a wrong name leaves no
+// half-written output behind. Nothing when one cannot be read.
+std::optional<std::vector<Source>> open_sources(const std::vector<std::string>& names) {
     std::vector<Source> sources;
     for (const std::string& name : names) {
         if (name == "-") {
@@ -99,30 +85,63 @@ int main(int argc, char* argv[]) {
         file->peek();  // a directory opens, but its first read fails
         if (!*file) {
             std::cerr << "gridwick-solve: cannot read '" << name << "'\n";
-            return 2;
+            return std::nullopt;
         }
         sources.push_back({name, std::move(file)});
     }
+    return sources;
+}
+
+// Writes one answer line per line of the source. False when it could not be
+// read to its end; `any_refused` is set when a line was not a grid.
+bool answer_lines(const Source& source, bool& any_refused) {
+    std::istream& input = source.stream();
+    // Someone typing grids wants each answer as soon as it is found.
+    const bool interactive = !source.file;
+    for (std::string line; std::getline(input, line);) {
+        const Answer reply = answer(std::move(line));
+        any_refused = any_refused || reply.refused;
+        std::cout << reply.text << '\n';
+        if (interactive) std::cout.flush();
+    }
+    if (input.bad()) {
+        std::cerr << "gridwick-solve: cannot read '" << source.name << "'\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::ios::sync_with_stdio(false);
+
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usage;
+            return exit_answered;
+        }
+        if (arg.size() > 1 && arg.front() == '-') {
+            std::cerr << "gridwick-solve: unknown option '" << arg << "'\n"
+                      << "Try 'gridwick-solve --help'.\n";
+            return exit_usage;
+        }
+        names.emplace_back(arg);
+    }
+    if (names.empty()) names.emplace_back("-");
+
+    const std::optional<std::vector<Source>> sources = open_sources(names);
+    if (!sources) return exit_usage;
 
     bool any_refused = false;
-    for (const Source& source : sources) {
-        std::istream& input = source.stream();
-        // Someone typing grids wants each answer as soon as it is found.
-        const bool interactive = !source.file;
-        for (std::string line; std::getline(input, line);) {
-            const Answer reply = answer(std::move(line));
-            any_refused = any_refused || reply.refused;
-            std::cout << reply.text << '\n';
-            if (interactive) std::cout.flush();
-        }
-        if (input.bad()) {
-            std::cerr << "gridwick-solve: cannot read '" << source.name << "'\n";
-            return 2;
-        }
+    for (const Source& source : *sources) {
+        if (!answer_lines(source, any_refused)) return exit_usage;
     }
     if (!std::cout.flush()) {
         std::cerr << "gridwick-solve: cannot write the answers\n";
-        return 1;
+        return exit_refused;
     }
-    return any_refused ? 1 : 0;
+    return any_refused ? exit_refused : exit_answered;
 }

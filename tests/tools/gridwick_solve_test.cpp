@@ -165,20 +165,21 @@ TEST(GridwickSolve, RefusesUnknownOptionsAndUnreadableFiles) {
     }
 }
 
-TEST(GridwickSolve, SolvesASampleOfTypicalPuzzles) {
-    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt", 200);
-    ASSERT_EQ(puzzles.size(), 200u) << "puzzle folder: " << GRIDWICK_PUZZLE_DIR;
-    const std::string sample = scratch_path("sample.txt");
-    write_file(sample, lines(puzzles));
+// Every line of the typical puzzle set, each with exactly one solution.
+TEST(GridwickSolve, SolvesTheTypicalPuzzleSet) {
+    const std::string path = std::string(GRIDWICK_PUZZLE_DIR) + "/typical_qqwing_10000.txt";
+    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt", 10000);
+    ASSERT_EQ(puzzles.size(), 10000u) << "puzzle set: " << path;
 
-    const ProgramRun run = run_solver(quoted(sample));
+    const ProgramRun run = run_solver(quoted(path));
 
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
     std::istringstream answers(run.out);
     std::string answer;
     for (const std::string& puzzle : puzzles) {
         ASSERT_TRUE(std::getline(answers, answer)) << "no answer for " << puzzle;
-        EXPECT_TRUE(gridwick::test::solves(puzzle, answer)) << puzzle << " answered " << answer;
+        ASSERT_TRUE(gridwick::test::solves(puzzle, answer)) << puzzle << " answered " << answer;
     }
     EXPECT_FALSE(std::getline(answers, answer)) << "extra line " << answer;
 }
