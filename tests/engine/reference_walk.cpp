@@ -75,7 +75,11 @@ constexpr std::string_view rejected_message = "Problem found in solution.\n";
 
 }  // namespace
 
-std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink, std::uint64_t step_limit) {
+std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink, std::uint64_t step_limit,
+                                       std::uint64_t* steps) {
+    std::uint64_t ignored = 0;
+    std::uint64_t& taken = steps != nullptr ? *steps : ignored;
+    taken = 0;
     // Mark the start in the caller's list.
     for (std::size_t i = 0; i < cell_count; ++i) {
         if (!cells[i].given) {
@@ -102,8 +106,8 @@ std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink,
     if (work[first].candidates.empty()) return no_solution();
 
     std::size_t grid_index = first;
-    for (std::uint64_t steps = 0;; ++steps) {
-        if (steps == step_limit) return std::nullopt;
+    for (;; ++taken) {
+        if (taken == step_limit) return std::nullopt;
         Cell& cell = work[grid_index];
         // An open cell left without candidates has no digit to test; it is
         // treated as a clash with nothing further to try, so the walk backs

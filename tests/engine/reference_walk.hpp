@@ -18,7 +18,9 @@ namespace gridwick::reference {
 // The walk on a list the elimination passes produced, with solve_cells'
 // contract. Gives up, returning nothing and writing nothing, after
 // `step_limit` steps; `cells` then already carries the mark of the start.
-std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink, std::uint64_t step_limit);
+// A step tests one digit of one cell. Stores the steps taken in `steps`.
+std::optional<SearchResult> walk_cells(CellList& cells, const MessageSink& sink, std::uint64_t step_limit,
+                                       std::uint64_t* steps = nullptr);
 
 // solve_grid with the walk in place of the engine: the library's conversions,
 // check and passes, then walk_cells. Nothing when the walk gives up.
