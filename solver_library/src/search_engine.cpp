@@ -29,13 +29,14 @@
 //
 // Order: propagation removes only digits that belong to no solution, so a
 // search that branches on the lowest undecided cell with ascending digits
-// meets the smallest solution first. That order branches badly on hard
-// puzzles. The engine therefore searches with the fewest-candidates choice,
-// and once it has a solution it looks only for smaller ones (narrow_below),
-// which prunes a quarter of the nodes that proving the solution unique would
-// take. When it does find a smaller one, the grid has several solutions and
-// the index-order search finds the smallest; such grids leave so much
-// freedom that it seldom backs up.
+// meets the smallest solution first. That order branches badly, on hard
+// puzzles and on some grids with many solutions alike. The engine therefore
+// searches with the fewest-candidates choice, and once it has a solution it
+// looks only for smaller ones (narrow_below), which prunes a quarter of the
+// nodes that proving the solution unique would take. Should it find a
+// smaller one, the grid has several solutions, and smallest_from settles the
+// cells one by one in index order, asking the same search which digits still
+// lead to a solution.
 
 namespace gridwick {
 namespace {
@@ -261,12 +262,10 @@ bool propagate(Board& board, const Rules& rules, bool locked = false) {
     }
 }
 
-enum class BranchOrder { fewest_candidates, lowest_index };
-
-// The undecided cell to branch on, or -1 when every open cell is decided.
-// After propagation every undecided cell has at least two candidates.
-int branch_cell(const Board& board, BranchOrder order) {
-    if (order == BranchOrder::lowest_index) return board.undecided.lowest();
+// The undecided cell with the fewest candidates, the lowest such index, or -1
+// when every open cell is decided. After propagation every undecided cell has
+// at least two candidates.
+int branch_cell(const Board& board) {
     int best = -1;
     int best_count = 10;
     for (int k = 0; k < 2; ++k) {
@@ -313,11 +312,12 @@ bool narrow_below(Board& board, const Grid& best, bool& changed) {
     return false;  // the board holds `best` and nothing smaller
 }
 
-// A depth-first search over copies of the board that tries each branch
-// cell's digits in ascending order.
+// A depth-first search over copies of the board that branches on the cell
+// with the fewest candidates. Once it has a solution it looks only for
+// smaller ones.
 class Search {
 public:
-    Search(const Rules& rules, BranchOrder order, int limit) : rules_(rules), order_(order), limit_(limit) {}
+    Search(const Rules& rules, int limit) : rules_(rules), limit_(limit) {}
 
     // Searches the subtree of a propagated board until `limit` solutions are
     // found. Takes `board` as scratch space.
@@ -330,7 +330,7 @@ public:
 private:
     // True once the search is done.
     bool explore(Board& board) {
-        const int cell = branch_cell(board, order_);
+        const int cell = branch_cell(board);
         if (cell < 0) {
             best_ = board.cells;
             return ++solutions_ == limit_;
@@ -357,11 +357,45 @@ private:
     }
 
     const Rules& rules_;
-    BranchOrder order_;
     int limit_;
     int solutions_ = 0;
     Grid best_{};
 };
+
+// The smallest solution of a propagated board of which `known` is one.
+// Settles the undecided cells in index order: each takes the smallest digit
+// below its digit in `known` with which a search still finds a solution,
+// that solution becoming `known`, or else keeps its digit in `known`. The
+// searches do all the backing up, in their good order; a search in index
+// order took up to 100 ms on grids with sixteen givens.
+Grid smallest_from(Board board, Grid known, const Rules& rules) {
+    for (int cell = 0; cell < 81; ++cell) {
+        if (!board.undecided.contains(cell)) continue;
+        for (DigitMask smaller = board.cells[cell] & static_cast<DigitMask>(known[cell] - 1); smaller != 0;) {
+            const DigitMask bit = lowest_digit(smaller);
+            smaller ^= bit;
+            Board trial = board;
+            place(trial, cell, bit);
+            if (propagate(trial, rules)) {
+                Board scratch = trial;
+                Search search(rules, 1);
+                search.run(scratch);
+                if (search.solutions() == 1) {
+                    board = trial;
+                    known = search.best();
+                    break;
+                }
+            }
+            board.cells[cell] &= static_cast<DigitMask>(~bit);
+        }
+        if (board.undecided.contains(cell)) {
+            place(board, cell, known[cell]);
+            // Cannot fail: `known` is still a solution of the board.
+            static_cast<void>(propagate(board, rules));
+        }
+    }
+    return known;
+}
 
 GridDigits to_digits(const SearchProblem& problem, const Grid& cells) {
     GridDigits digits{};
@@ -471,19 +505,14 @@ std::optional<GridDigits> smallest_assignment(const SearchProblem& problem) {
     }
     if (!propagate(root, rules, true)) return std::nullopt;
 
-    // The fewest-candidates search, bounded by each solution it finds. It
-    // ends with the one solution of most grids; a second one means there
-    // are several, and then the index-order search finds the smallest.
+    // The search ends with the one solution of most grids. A second one
+    // means there are several, and the smallest is settled cell by cell.
     Board board = root;
-    Search bounded(rules, BranchOrder::fewest_candidates, 2);
+    Search bounded(rules, 2);
     bounded.run(board);
     if (bounded.solutions() == 0) return std::nullopt;
     if (bounded.solutions() == 1) return to_digits(problem, bounded.best());
-
-    board = root;
-    Search in_order(rules, BranchOrder::lowest_index, 1);
-    in_order.run(board);
-    return to_digits(problem, in_order.best());
+    return to_digits(problem, smallest_from(root, bounded.best(), rules));
 }
 
 SearchResult fast_solve_cells(CellList& cells, const MessageSink& sink) {
