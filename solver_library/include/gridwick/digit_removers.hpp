@@ -1,6 +1,7 @@
 #pragma once
 // Candidate elimination by the given digits of each unit. Each pass returns
-// a new list of 81 cells and leaves its input unchanged.
+// a new list of 81 cells and leaves its input unchanged; each throws
+// SolverError for a list shorter than 81.
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,8 @@
 #pragma once
 // Clash tests of the search: does the current digit of cell `index` repeat
-// one of the cells the test considers?
+// one of the cells the test considers? Each throws SolverError for an index
+// outside the grid, a list shorter than 81 or a cell it reads whose choice
+// selects no candidate.
 
 #include <cstddef>
 
