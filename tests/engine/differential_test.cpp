@@ -180,6 +180,28 @@ TEST(EngineMatchesWalk, OnGridsWithFewGivensAndManySolutions) {
     comparison.expect_few_skipped();
 }
 
+// A unique puzzle less one of its givens: few solutions, but the search may
+// meet a larger one first.
+TEST(EngineMatchesWalk, OnGridsWithAFewSolutions) {
+    Random random(11);
+    Comparison comparison;
+    for (int i = 0; i < 200;) {
+        const GridText puzzle = engine_test::unique_puzzle(engine_test::random_solution(random),
+                                                           28 + static_cast<int>(random.below(14)), random);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            GridText grid = puzzle;
+            grid[random.below(81)] = '0';
+            if (engine_test::count_solutions(grid, 2) < 2) continue;
+            comparison.search(grid);
+            if (i % 4 == 0) comparison.solve(grid);
+            ++i;
+            break;
+        }
+    }
+    comparison.expect_few_skipped();
+    EXPECT_EQ(comparison.endings("solved"), comparison.searches());
+}
+
 TEST(EngineMatchesWalk, OnGridsWithoutSolution) {
     Random random(3);
     Comparison comparison;
