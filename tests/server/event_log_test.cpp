@@ -1,13 +1,14 @@
 #include "event_log.hpp"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -71,7 +72,20 @@ protected:
     std::filesystem::path dir_;
 };
 
-const std::regex record_line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] (INFO|WARNING|ERROR): .*)");
+// Whether `line` is "[YYYY-MM-DD HH:MM:SS] " followed by `rest`.
+bool is_record(std::string_view line, std::string_view rest)
+{
+    constexpr std::string_view frame = "[0000-00-00 00:00:00] ";
+    if (line.size() != frame.size() + rest.size() || !line.ends_with(rest))
+        return false;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const bool fits = frame[i] == '0' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                                          : line[i] == frame[i];
+        if (!fits)
+            return false;
+    }
+    return true;
+}
 
 TEST_F(EventLogFile, AppendsRecordsInOrderAfterWhatIsThere)
 {
@@ -85,10 +99,9 @@ TEST_F(EventLogFile, AppendsRecordsInOrderAfterWhatIsThere)
     std::getline(lines, line);
     EXPECT_EQ(line, "earlier");
     std::getline(lines, line);
-    EXPECT_TRUE(std::regex_match(line, record_line)) << line;
-    EXPECT_TRUE(line.ends_with("] INFO: first")) << line;
+    EXPECT_TRUE(is_record(line, "INFO: first")) << line;
     std::getline(lines, line);
-    EXPECT_TRUE(line.ends_with("] ERROR: second")) << line;
+    EXPECT_TRUE(is_record(line, "ERROR: second")) << line;
     std::getline(lines, line);
     EXPECT_EQ(line, "line");
     EXPECT_FALSE(std::getline(lines, line));
@@ -97,7 +110,7 @@ TEST_F(EventLogFile, AppendsRecordsInOrderAfterWhatIsThere)
 TEST_F(EventLogFile, CreatesAMissingFile)
 {
     EventLog{file()}.append(LogLevel::INFO, "text");
-    EXPECT_TRUE(contents().ends_with("] INFO: text\n"));
+    EXPECT_TRUE(is_record(contents(), "INFO: text\n")) << contents();
 }
 
 TEST_F(EventLogFile, EmptyCutsTheFileOrCreatesIt)
