@@ -17,3 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # ours uses it: debug builds are -Og.
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Og -g")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+
+# Programs that run on a bare Windows: the C and C++ run-time libraries and
+# winpthreads are linked in, so only Windows' own DLLs are needed. Release
+# programs are stripped, as they are shipped.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
