@@ -262,10 +262,13 @@ bool propagate(Board& board, const Rules& rules, bool locked = false) {
     }
 }
 
-// The undecided cell with the fewest candidates, the lowest such index, or -1
-// when every open cell is decided. After propagation every undecided cell has
-// at least two candidates.
-int branch_cell(const Board& board) {
+enum class BranchOrder { fewest_candidates, lowest_index };
+
+// The undecided cell to branch on, or -1 when every open cell is decided:
+// the lowest one, or the one with the fewest candidates (the lowest such).
+// After propagation every undecided cell has at least two candidates.
+int branch_cell(const Board& board, BranchOrder order) {
+    if (order == BranchOrder::lowest_index) return board.undecided.lowest();
     int best = -1;
     int best_count = 10;
     for (int k = 0; k < 2; ++k) {
@@ -312,17 +315,22 @@ bool narrow_below(Board& board, const Grid& best, bool& changed) {
     return false;  // the board holds `best` and nothing smaller
 }
 
-// A depth-first search over copies of the board that branches on the cell
-// with the fewest candidates. Once it has a solution it looks only for
+// A depth-first search over copies of the board, trying the digits of the
+// branch cell in ascending order. Once it has a solution it looks only for
 // smaller ones.
 class Search {
 public:
-    Search(const Rules& rules, int limit) : rules_(rules), limit_(limit) {}
+    static constexpr int unlimited = -1;
 
-    // Searches the subtree of a propagated board until `limit` solutions are
-    // found. Takes `board` as scratch space.
+    // Stops at `limit` solutions, or gives up after `node_limit` nodes.
+    Search(const Rules& rules, BranchOrder order, int limit, int node_limit = unlimited)
+        : rules_(rules), order_(order), limit_(limit), nodes_left_(node_limit) {}
+
+    // Searches the subtree of a propagated board. Takes `board` as scratch
+    // space.
     void run(Board& board) { explore(board); }
 
+    bool gave_up() const { return gave_up_; }
     int solutions() const { return solutions_; }
     // The last solution found.
     const Grid& best() const { return best_; }
@@ -330,7 +338,12 @@ public:
 private:
     // True once the search is done.
     bool explore(Board& board) {
-        const int cell = branch_cell(board);
+        if (nodes_left_ == 0) {
+            gave_up_ = true;
+            return true;
+        }
+        if (nodes_left_ > 0) --nodes_left_;
+        const int cell = branch_cell(board, order_);
         if (cell < 0) {
             best_ = board.cells;
             return ++solutions_ == limit_;
@@ -357,7 +370,10 @@ private:
     }
 
     const Rules& rules_;
+    BranchOrder order_;
     int limit_;
+    int nodes_left_;
+    bool gave_up_ = false;
     int solutions_ = 0;
     Grid best_{};
 };
@@ -378,7 +394,7 @@ Grid smallest_from(Board board, Grid known, const Rules& rules) {
             place(trial, cell, bit);
             if (propagate(trial, rules)) {
                 Board scratch = trial;
-                Search search(rules, 1);
+                Search search(rules, BranchOrder::fewest_candidates, 1);
                 search.run(scratch);
                 if (search.solutions() == 1) {
                     board = trial;
@@ -481,7 +497,7 @@ SearchProblem make_search_problem(const CellList& cells) {
     return problem;
 }
 
-std::optional<GridDigits> smallest_assignment(const SearchProblem& problem) {
+std::optional<GridDigits> smallest_assignment(const SearchProblem& problem, int index_order_nodes) {
     Board root;
     for (int cell = 0; cell < 81; ++cell) {
         if (!problem.open[cell]) continue;
@@ -505,13 +521,23 @@ std::optional<GridDigits> smallest_assignment(const SearchProblem& problem) {
     }
     if (!propagate(root, rules, true)) return std::nullopt;
 
-    // The search ends with the one solution of most grids. A second one
-    // means there are several, and the smallest is settled cell by cell.
+    // The search ends with the one solution of most grids.
     Board board = root;
-    Search bounded(rules, 2);
+    Search bounded(rules, BranchOrder::fewest_candidates, 2);
     bounded.run(board);
     if (bounded.solutions() == 0) return std::nullopt;
     if (bounded.solutions() == 1) return to_digits(problem, bounded.best());
+
+    // A second solution means there are several. Grids with many leave the
+    // index-order search so much freedom that it meets the smallest within a
+    // few dozen nodes; on the others it can back up for long (up to 100 ms
+    // seen), and the cells are settled one by one instead. On grids with up
+    // to sixteen givens, 300 nodes took the mean from 86 us (settling every
+    // grid) to 18 us, the worst case staying near 0.2 ms.
+    board = root;
+    Search in_order(rules, BranchOrder::lowest_index, 1, index_order_nodes);
+    in_order.run(board);
+    if (!in_order.gave_up()) return to_digits(problem, in_order.best());
     return to_digits(problem, smallest_from(root, bounded.best(), rules));
 }
 

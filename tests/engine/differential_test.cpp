@@ -88,6 +88,20 @@ std::string first_difference(const CellList& expected, const CellList& actual) {
     return "none";
 }
 
+// The open cells' digits in the list the walk returned, or nothing when it
+// found no solution.
+std::optional<GridDigits> assignment_of(const SearchRun& run, const CellList& cells) {
+    if (!run.result.solved && run.messages == std::vector<std::string>{std::string(no_solution_message)}) {
+        return std::nullopt;
+    }
+    GridDigits digits{};
+    for (std::size_t i = 0; i < cell_count; ++i) {
+        const Cell& cell = run.result.cells[i];
+        if (!cells[i].given) digits[i] = static_cast<std::uint8_t>(cell.candidates[cell.choice]);
+    }
+    return digits;
+}
+
 // How a search ended, in words.
 std::string ending_of(const SearchRun& run) {
     if (run.result.solved) return "solved";
@@ -116,6 +130,13 @@ public:
             << grid << "\nreturned list, " << first_difference(expected->result.cells, actual.result.cells);
         EXPECT_TRUE(actual.caller_cells == expected->caller_cells)
             << grid << "\ncaller's list, " << first_difference(expected->caller_cells, actual.caller_cells);
+
+        // Both ways of finding the smallest of several solutions: settling
+        // the cells one by one, and the index-order search alone.
+        const SearchProblem problem = make_search_problem(cells);
+        const std::optional<GridDigits> assignment = assignment_of(*expected, cells);
+        EXPECT_EQ(smallest_assignment(problem, 0), assignment) << grid;
+        EXPECT_EQ(smallest_assignment(problem, 1'000'000), assignment) << grid;
     }
 
     // Compares the two searches on the list the passes make of `grid`.

@@ -39,8 +39,10 @@ using GridDigits = std::array<std::uint8_t, cell_count>;
 SearchProblem make_search_problem(const CellList& cells);
 
 // The smallest assignment of the problem's open cells in index order, or
-// nothing when there is none. Allocates nothing.
-std::optional<GridDigits> smallest_assignment(const SearchProblem& problem);
+// nothing when there is none. Allocates nothing. A problem with several
+// solutions gets up to `index_order_nodes` nodes of a search in index order
+// before its cells are settled one by one; the tests vary it to reach both.
+std::optional<GridDigits> smallest_assignment(const SearchProblem& problem, int index_order_nodes = 300);
 
 // solve_cells' contract, answered by the engine: same flag, returned cells,
 // message and change to `cells` as the index-order walk; an empty sink
