@@ -16,6 +16,11 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "command_line_handler.hpp"
 #include "event_log.hpp"
 #include "http_session.hpp"
@@ -142,7 +147,13 @@ int start_server(net::io_context& io)
 int main(int argc, char* argv[])
 {
     gridwick::keep_arguments(argc, argv);
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Standard output gets line feeds as they are written, not turned into
+    // CR LF. A program started from the desktop has no standard output (and
+    // with some C run-times no descriptor for it); writes to it fail quietly.
+    if (_fileno(stdout) >= 0)
+        _setmode(_fileno(stdout), _O_BINARY);
+#else
     // Standard output may be a pipe nobody reads any more; writing the usage
     // line or a solver message to it must not end the program.
     std::signal(SIGPIPE, SIG_IGN);

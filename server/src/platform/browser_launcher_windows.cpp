@@ -22,15 +22,25 @@ std::wstring widen(const std::string& text)
 
 bool open_browser(const std::string& url)
 {
-    // ShellExecute may hand the URL to shell extensions that need COM.
+    // ShellExecuteEx may hand the URL to shell extensions that need COM.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const std::wstring wide_url = widen(url);
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", wide_url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = sizeof request;
+    // No error dialog when no browser is registered: we have no window to
+    // show it on, and a dialog nobody sees would hold the start-up for as
+    // long as it stays open. The call returns once the launch is done, so
+    // no part of it is left running on COM after we release it below.
+    request.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    request.lpVerb = L"open";
+    request.lpFile = wide_url.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    const bool opened = ::ShellExecuteExW(&request) != FALSE;
+
     if (SUCCEEDED(com))
         ::CoUninitialize();
-    // Values above 32 mean success.
-    return result > 32;
+    return opened;
 }
 
 }  // namespace gridwick
