@@ -27,3 +27,12 @@ step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+step "Windows build, tested under Wine"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+# gridwick.exe on port 3030 in a throwaway Wine prefix, and gridwick-solve.exe
+# against the native build's answers. The test cleans up after itself, also
+# when the time limit ends it.
+GRIDWICK_WINDOWS_DIR=build/windows GRIDWICK_NATIVE_SOLVE=build/dev/tools/gridwick-solve \
+  timeout 900 node --test-reporter=spec tests/windows/wine.test.mjs
