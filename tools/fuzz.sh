@@ -2,15 +2,18 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan + UBSan) and runs
 # each one for a while on seeds made from the shared puzzle sets and the JSON
 # test suite. Usage: tools/fuzz.sh [SECONDS_PER_FUZZER]   (default 60)
-# A crash stops the script with the fuzzer's report and the crashing input.
+# Each run prints its executions, coverage and corpus size. A crash stops the
+# script with the fuzzer's report; the crashing input is kept in
+# build/fuzz/crashes/ and can be replayed with `build/fuzz/tests/fuzz/NAME FILE`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shared=$(cd .. && pwd)/shared
 build=build/fuzz
+fuzzers=(string_to_digits_fuzzer solve_grid_fuzzer grid_message_fuzzer)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j 2 --target "${fuzzers[@]}"
 
 # Seeds: a few lines of every puzzle file, with variants that libFuzzer's
 # mutations reach only slowly (dots, spaces, line feeds, a letter).
@@ -23,26 +26,41 @@ for f in "$shared"/puzzles/*.txt; do
     printf '%s' "$line" > "$seeds/grids/p$n"
   done < <(head -n 25 "$f")
 done
-printf '%s\n' "$(head -n 1 "$shared/puzzles/typical_qqwing_10000.txt" | sed 's/.\{9\}/& /g')" > "$seeds/grids/spaced"
-head -n 1 "$shared/puzzles/typical_qqwing_10000.txt" | tr 0 . > "$seeds/grids/dots"
+first=$(head -n 1 "$shared/puzzles/typical_qqwing_10000.txt")
+printf '%s\n' "$(sed 's/.\{9\}/& /g' <<< "$first")" > "$seeds/grids/spaced"
+sed 's/.\{9\}/&\n/g' <<< "$first" > "$seeds/grids/lines"
+tr 0 . <<< "$first" > "$seeds/grids/dots"
 printf '%081d' 0 > "$seeds/grids/empty"
 printf '11%079d' 0 > "$seeds/grids/repeated"
 printf '%080d' 0 > "$seeds/grids/short"
+printf '%s%s' "$first" "$first" > "$seeds/grids/twice"
+# The JSON seeds: every file of the test suite and the messages the page sends.
 cp "$shared"/JSONTestSuite/test_parsing/*.json "$seeds/json/"
 printf '{"string_value":"%s"}' "$(head -n 1 "$shared/puzzles/magictour_top1465.txt")" > "$seeds/json/grid_message"
+printf '{"a":[1,{"b":null}],"string_value":"\\u0058\\ud83d\\ude00","c":"\\n"}' > "$seeds/json/members"
 printf '["X"]' > "$seeds/json/stop_array"
 
 run() {
   local fuzzer=$1 corpus=$2
-  [ -x "$build/tests/fuzz/$fuzzer" ] || { echo "skipping $fuzzer (not built)"; return 0; }
-  local work=$build/corpus/$fuzzer
-  mkdir -p "$work" "$build/crashes"
+  shift 2
+  local work=$build/corpus/$fuzzer log=$build/logs/$fuzzer.log
+  mkdir -p "$work" "$build/crashes" "$build/logs"
   echo "--- $fuzzer for ${seconds}s"
-  "$build/tests/fuzz/$fuzzer" "$work" "$corpus" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$fuzzer-" 2>&1 | tail -n 12
+  if ! "$build/tests/fuzz/$fuzzer" "$work" "$corpus" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/crashes/$fuzzer-" "$@" \
+      > "$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$fuzzer failed; full report in $log" >&2
+    exit 1
+  fi
+  # The last status line holds the coverage; the final stats the executions.
+  local status execs
+  status=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "$execs runs; last status: $status"
 }
 
-run string_to_digits_fuzzer "$seeds/grids"
-run solve_grid_fuzzer "$seeds/grids"
-run grid_message_fuzzer "$seeds/json"
+run string_to_digits_fuzzer "$seeds/grids" -max_len=1024
+run solve_grid_fuzzer "$seeds/grids" -max_len=1024
+run grid_message_fuzzer "$seeds/json" -max_len=8192 -dict=tests/fuzz/json.dict
 echo "fuzzing: no crash found"

@@ -36,3 +36,6 @@ cmake --build --preset windows -j "$jobs"
 # when the time limit ends it.
 GRIDWICK_WINDOWS_DIR=build/windows GRIDWICK_NATIVE_SOLVE=build/dev/tools/gridwick-solve \
   timeout 900 node --test-reporter=spec tests/windows/wine.test.mjs
+
+step "Fuzzing: a short run of each fuzzer under ASan and UBSan"
+tools/fuzz.sh 60
