@@ -139,7 +139,7 @@ TEST_F(EventLogFile, RecordsOfManyThreadsNeverInterleave)
 {
     const EventLog log{file()};
     constexpr int threads = 8;
-    constexpr int records = 200;
+    constexpr int records = 1000;
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([&log, t] {
@@ -155,9 +155,10 @@ TEST_F(EventLogFile, RecordsOfManyThreadsNeverInterleave)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        const auto text = line.substr(line.find("INFO: ") + 6);
-        const int t = text[0] - '0';
-        ASSERT_EQ(text, std::to_string(t) + ":" + std::string(2000, static_cast<char>('a' + t)));
+        const int t = line.size() > 28 ? line[28] - '0' : -1;
+        ASSERT_TRUE(t >= 0 && t < threads &&
+                    is_record(line, "INFO: " + std::to_string(t) + ":" + std::string(2000, static_cast<char>('a' + t))))
+            << line.substr(0, 80);
     }
     EXPECT_EQ(count, threads * records);
 }

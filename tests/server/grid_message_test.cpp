@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace gridwick {
 
@@ -174,6 +175,54 @@ TEST(GridMessageReader, AgreesWithTheJsonTestSuite)
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+std::string read_file(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The value a plain JSON parse finds in `text` when it is a one-element array
+// of a string or an object whose one member is the string string_value.
+std::optional<std::string> plainly_read_value(const std::string& text)
+{
+    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_array() && value.size() == 1 && value[0].is_string())
+        return value[0].get<std::string>();
+    if (value.is_object() && value.size() == 1 && value.contains("string_value") &&
+        value["string_value"].is_string())
+        return value["string_value"].get<std::string>();
+    return std::nullopt;
+}
+
+// Each file of the JSON test suite as a whole message: what the suite
+// rejects fails; a valid message reads the value a plain parse gives; the
+// texts the suite leaves open are read or refused, and an unpaired surrogate
+// is always refused.
+TEST(GridMessageReader, ReadsTheJsonTestSuiteFilesAsMessages)
+{
+    const std::filesystem::path suite = GRIDWICK_JSON_TEST_SUITE_DIR;
+    if (!std::filesystem::is_directory(suite))
+        GTEST_SKIP() << "no JSON test suite at " << suite;
+
+    int messages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+        const std::string name = entry.path().filename().string();
+        const std::string text = read_file(entry.path());
+        const auto read = GridMessage::from_json(text);
+        if (name.starts_with("n_")) {
+            EXPECT_EQ(read, std::nullopt) << name;
+        } else if (name.starts_with("i_") && name.find("surrogate") != std::string::npos) {
+            EXPECT_EQ(read, std::nullopt) << name;
+        } else if (name.starts_with("y_")) {
+            if (const auto value = plainly_read_value(text)) {
+                EXPECT_EQ(read, GridMessage{*value}) << name;
+                ++messages;
+            }
+        }
+    }
+    EXPECT_GT(messages, 0);
 }
 
 }  // namespace
