@@ -118,6 +118,11 @@ private:
         if (path == "/") {
             Response response = make_response(request_, http::status::ok, *page_);
             response.set(http::field::content_type, "text/html; charset=utf-8");
+            // No other site may show the page in a frame: the frame's
+            // WebSocket would pass the Origin check, and removing the frame
+            // would send the stop signal.
+            response.set(http::field::x_frame_options, "DENY");
+            response.set("Content-Security-Policy", "frame-ancestors 'none'");
             return send(std::move(response));
         }
         if (first_segment(path) == "ws") {
