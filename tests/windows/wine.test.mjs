@@ -3,8 +3,10 @@
 // gridwick-solve.
 //
 //   GRIDWICK_WINDOWS_DIR=build/windows GRIDWICK_NATIVE_SOLVE=build/dev/tools/gridwick-solve \
-//     node --test tests/windows/wine.test.mjs
+//     node --test-reporter=spec tests/windows/wine.test.mjs
 //
+// (Run directly rather than under `node --test`, so that a SIGTERM reaches
+// this process, which then cleans up.)
 // Everything runs in a throwaway Wine prefix that is removed, with its
 // wineserver, at the end. The default browser is a stub named by BROWSER,
 // which Wine's browser launcher reaches through xdg-open; it records the URL.
@@ -54,9 +56,9 @@ for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'XDG_CURRENT_DESKTOP', 'DESKTO
 const running = new Set();
 
 // Runs a command to its end; resolves with { code, stdout, stderr }.
-function run(command, args, { timeoutMs = 60_000, input, cwd = scratch } = {}) {
+function run(command, args, { timeoutMs = 60_000, input } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { cwd, env, stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(command, args, { cwd: scratch, env, stdio: ['pipe', 'pipe', 'pipe'] });
     running.add(child);
     let stdout = '';
     let stderr = '';
@@ -126,8 +128,11 @@ async function startGridwick(name, args, { desktop = false } = {}) {
 // Sends the stop signal and resolves with the exit status.
 async function stop(server, client) {
   client.send(gridMessage('X'));
-  const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error('gridwick.exe did not stop')), 30_000));
-  const { code } = await Promise.race([server.exited, timeout]);
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error('gridwick.exe did not stop')), 30_000);
+  });
+  const { code } = await Promise.race([server.exited, timeout]).finally(() => clearTimeout(timer));
   return code;
 }
 
