@@ -49,8 +49,8 @@ using namespace gridwick;
 struct Options {
     std::filesystem::path puzzle_dir = GRIDWICK_PUZZLE_DIR;
     std::size_t limit = 0;  // puzzles per file, 0 for all
-    std::size_t walk_puzzles = 50;
-    std::uint64_t walk_steps = 2'000'000;
+    std::size_t walk_puzzles = 20;
+    std::uint64_t walk_steps = 20'000'000;
     bool qqwing = true;
 };
 
@@ -107,9 +107,11 @@ Figures time_each(std::size_t count, Solve solve) {
     const std::size_t retimed = std::min<std::size_t>(count, 20);
     std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(retimed), slowest.end(),
                       [&](std::size_t a, std::size_t b) { return times[a] > times[b]; });
-    for (std::size_t k = 0; k < retimed; ++k) {
-        const std::size_t i = slowest[k];
-        for (int again = 0; again < 5; ++again) {
+    // In rounds, so that one burst of other work cannot spoil every timing
+    // of the same puzzle.
+    for (int round = 0; round < 7; ++round) {
+        for (std::size_t k = 0; k < retimed; ++k) {
+            const std::size_t i = slowest[k];
             const auto start = Clock::now();
             solve(i);
             times[i] = std::min(times[i], std::chrono::duration<double, std::micro>(Clock::now() - start).count());

@@ -409,8 +409,8 @@ private:
 // Settles the undecided cells in index order: each takes the smallest digit
 // below its digit in `known` with which a search still finds a solution,
 // that solution becoming `known`, or else keeps its digit in `known`. The
-// searches do all the backing up, in their good order; a search in index
-// order took up to 100 ms on grids with sixteen givens.
+// fewest-candidates searches do all the backing up, so no grid makes this
+// slow, though it does more work than an index-order search on most grids.
 Grid smallest_from(Board board, Grid known, const Rules& rules) {
     for (int cell = 0; cell < 81; ++cell) {
         if (!board.undecided.contains(cell)) continue;
