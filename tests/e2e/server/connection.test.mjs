@@ -67,6 +67,8 @@ describe('a connection', () => {
 
   test('is cut when a text frame is no UTF-8, silently', async () => {
     const client = await openSocket();
+    // Once a reply is back, every record of the connection so far is written.
+    assert.equal(await client.ask(gridMessage(repeated)), invalidReply);
     const records = parseLog(server.readLog()).length;
     client.send(Buffer.from([0xc3, 0x28]), { binary: false });
     await client.closed;
