@@ -7,7 +7,7 @@
 // Means come from the process's CPU time over whole passes; medians and
 // maxima from per-puzzle wall-clock times (a CPU-time clock read costs
 // microseconds here), with the slowest puzzles timed again and their best
-// time kept, so that a preempted run does not pass for a slow puzzle.
+// time kept, so that an interrupted run does not pass for a slow puzzle.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -102,19 +102,19 @@ Figures time_each(std::size_t count, Solve solve) {
         solve(i);
         times[i] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     }
-    std::vector<std::size_t> slowest(count);
-    std::iota(slowest.begin(), slowest.end(), std::size_t{0});
-    const std::size_t retimed = std::min<std::size_t>(count, 20);
-    std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(retimed), slowest.end(),
-                      [&](std::size_t a, std::size_t b) { return times[a] > times[b]; });
-    // In rounds, so that one burst of other work cannot spoil every timing
-    // of the same puzzle.
-    for (int round = 0; round < 7; ++round) {
-        for (std::size_t k = 0; k < retimed; ++k) {
-            const std::size_t i = slowest[k];
+    // A puzzle the scheduler interrupted looks slow: time the slowest again,
+    // keeping the best of seven runs, until the slowest is one timed again.
+    // With other builds running, hundreds of puzzles can need it.
+    std::vector<bool> settled(count, false);
+    for (;;) {
+        const auto slowest = static_cast<std::size_t>(std::max_element(times.begin(), times.end()) - times.begin());
+        if (settled[slowest]) break;
+        settled[slowest] = true;
+        for (int again = 0; again < 7; ++again) {
             const auto start = Clock::now();
-            solve(i);
-            times[i] = std::min(times[i], std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            solve(slowest);
+            times[slowest] =
+                std::min(times[slowest], std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         }
     }
     std::sort(times.begin(), times.end());
