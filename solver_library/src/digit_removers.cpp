@@ -27,8 +27,11 @@ Candidates given_digits(const detail::Unit& unit, const CellList& cells) {
     return digits;
 }
 
+// What remove_digit once per collected digit would leave, filtered in place:
+// one pass and no new list per digit, which matters since every solve runs
+// the three passes over all 81 cells.
 Candidates without_digits(Candidates candidates, const Candidates& digits) {
-    for (const std::uint64_t digit : digits) candidates = remove_digit(candidates, digit);
+    std::erase_if(candidates, [&digits](std::uint64_t c) { return std::ranges::find(digits, c) != digits.end(); });
     return candidates;
 }
 
