@@ -17,8 +17,8 @@ import {
 } from './workload.mjs';
 
 const full = process.env.GRIDWICK_LOAD === 'full';
-const CONNECTIONS = full ? 40 : 10;
-const MESSAGES = full ? 50 : 20;
+const CONNECTIONS = full ? 40 : 20;
+const MESSAGES = full ? 50 : 25;
 const SEQUENTIAL = full ? 1000 : 200;
 const MEMORY_LIMIT_KIB = 64 * 1024;
 const DEADLINE_MS = 60000;
@@ -79,11 +79,12 @@ function runConnection(c, messages) {
     const expected = messages.filter(answered).length;
     const endsItself = messages.at(-1).kind === 'refused';
     const timer = setTimeout(() => reject(new Error(`connection ${c}: ${replies.length} of ${expected} replies`)), DEADLINE_MS);
-    const finish = (closedByServer) => {
+    const finish = () => {
       clearTimeout(timer);
-      resolve({ replies, sentAt, closedByServer });
+      resolve({ replies, sentAt });
     };
-    socket.on('error', reject);
+    // A connection the server ends may also end abruptly; its close tells.
+    socket.on('error', endsItself ? () => {} : reject);
     socket.on('open', () => {
       for (const message of messages) {
         if (answered(message)) sentAt.push(performance.now());
@@ -94,11 +95,12 @@ function runConnection(c, messages) {
     socket.on('message', (data, isBinary) => {
       replies.push({ text: isBinary ? '(binary)' : data.toString('utf8'), at: performance.now() });
       if (replies.length === expected && !endsItself) {
-        // Anything more would arrive with the answers; end politely.
+        // Every answer is in. The close frame follows the last messages
+        // sent, so the server still reads and logs those first.
         socket.close();
       }
     });
-    socket.on('close', () => finish(endsItself));
+    socket.on('close', finish);
   });
 }
 

@@ -76,6 +76,7 @@ export function watchMemory(pid, everyMs = 10) {
   const timer = setInterval(() => {
     try { peak = Math.max(peak, memoryOf(pid).rss); } catch { /* the process has ended */ }
   }, everyMs);
+  timer.unref();  // a test that fails before stop() must still end
   return {
     stop() {
       clearInterval(timer);
