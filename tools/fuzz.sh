@@ -39,6 +39,8 @@ cp "$shared"/JSONTestSuite/test_parsing/*.json "$seeds/json/"
 printf '{"string_value":"%s"}' "$(head -n 1 "$shared/puzzles/magictour_top1465.txt")" > "$seeds/json/grid_message"
 printf '{"a":[1,{"b":null}],"string_value":"\\u0058\\ud83d\\ude00","c":"\\n"}' > "$seeds/json/members"
 printf '["X"]' > "$seeds/json/stop_array"
+printf '{"string_value":"1","value":"2"}' > "$seeds/json/two_members"
+printf '{"o":{"string_value":"1"},"string_value":"2"}' > "$seeds/json/nested_member"
 
 run() {
   local fuzzer=$1 corpus=$2
