@@ -17,15 +17,17 @@ SolveOutcome solve_grid(const std::string& grid_text, const MessageSink& sink) {
     // first 81 only.
     detail::require_grid_digits(digits);
 
-    // The starting cells stay as built: the passes copy, and the search works
-    // on the narrowed list. Both verdicts answer with them, that is, with one
-    // 0 per digit of the text.
-    const CellList start = build_cells(digits);
-    if (!check_initial_grid(digits)) return {Kind::InvalidInitialGrid, cells_to_digits(start)};
+    // Both verdicts answer with the starting cells as digits: one 0 per digit
+    // of the text, since no freshly built cell is active. Only the first 81
+    // digits become cells; a cell per digit would let a long text of digits
+    // (the server reads messages of up to 16 MB) cost gigabytes.
+    const DigitList verdict_digits(digits.size(), 0);
+    if (!check_initial_grid(digits)) return {Kind::InvalidInitialGrid, verdict_digits};
 
+    const CellList start = build_cells(DigitList(digits.begin(), digits.begin() + cell_count));
     CellList narrowed = remove_box_digits(remove_column_digits(remove_row_digits(start)));
     const SearchResult search = solve_cells(narrowed, sink);
-    if (!search.solved) return {Kind::NoSolution, cells_to_digits(start)};
+    if (!search.solved) return {Kind::NoSolution, verdict_digits};
     return {Kind::Solved, cells_to_digits(search.cells)};
 }
 

@@ -98,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Expected 81 digits, found 80"}),
     [](const auto& info) { return info.param.name; });
 
+// Digits after the 81st are read but never solved: a long text answers like
+// the grid alone, with its verdicts' zeros counted per digit.
+TEST(SolveGrid, AnswersALongTextOfDigitsLikeItsGrid) {
+    const std::string tail(1'000'000, '0');
+    const SolveOutcome solved = solve_grid(test::sample_puzzle + tail, test::MessageLog().sink());
+    EXPECT_EQ(solved.kind, Kind::Solved);
+    EXPECT_EQ(test::text_of(solved.digits), test::sample_solution);
+
+    const SolveOutcome verdict = solve_grid(puzzle_without_solution + tail, test::MessageLog().sink());
+    EXPECT_EQ(verdict.kind, Kind::NoSolution);
+    EXPECT_EQ(verdict.digits, DigitList(cell_count + tail.size(), 0));
+}
+
 TEST(SolveGrid, SendsTheSearchMessagesToTheSink) {
     test::MessageLog log;
     solve_grid(puzzle_without_solution, log.sink());
