@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
 
     std::cout << "µs per puzzle. Engine: smallest_assignment on the narrowed grid (mean / median / max). "
                  "solve_cells: the engine with its cell lists. solve_grid: text to outcome. qqwing: "
-                 "`qqwing --solve`, CPU time of the whole run. Walk: the specified search, on the first "
+                 "`qqwing --solve`, CPU time of the whole run. Walk: the plain index-order search, on the first "
               << options->walk_puzzles << " puzzles, at most " << options->walk_steps << " steps each.\n\n";
     std::cout << "| Grids | Count | Engine mean / median / max | solve_cells | solve_grid | qqwing | qqwing ÷ engine | "
                  "Walk mean / median / max |\n";

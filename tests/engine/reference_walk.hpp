@@ -1,5 +1,5 @@
 #pragma once
-// The search of solve_cells as the walk it is specified to be: one position
+// The search of solve_cells as the plain walk it answers for: one position
 // moving through the cells in index order, the clash tests against the cells
 // before it, backing up when a cell runs out of candidates. Slow by design;
 // the engine tests and the benchmark compare the engine with it.
