@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  ORIGIN, gridMessage, httpRequest, openSocket, parseLog, portIsOpen,
+  ORIGIN, gridMessage, httpRequest, openSocket, parseLog, portIsOpen, waitFor,
 } from '../e2e/lib/server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -76,14 +76,6 @@ function run(command, args, { timeoutMs = 60_000, input } = {}) {
   });
 }
 
-async function waitFor(predicate, timeoutMs, what) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await predicate()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 // Starts gridwick.exe with `args` in a fresh working directory and resolves
 // once it listens on port 3030. With { desktop: true } it is started as from

@@ -3,9 +3,9 @@ import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { ORIGIN, portIsOpen, startGridwick } from '../lib/server.mjs';
+import { ORIGIN, portIsOpen, startGridwick, waitFor } from '../lib/server.mjs';
 
-export { ORIGIN };
+export { ORIGIN, waitFor };
 
 // A puzzle the solver finishes at once, and its only solution.
 export const PUZZLE = '560000090004007305030904070000000950005010000102000800050870030003000207000100006';
@@ -33,17 +33,9 @@ export function cellId(index) {
   return `#cell-${Math.floor(index / 9)}-${index % 9}`;
 }
 
-export async function until(predicate, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await predicate())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
 // Starts gridwick once port 3030 is free: another test run may still hold it.
 export async function startServer(args = ['log']) {
-  await until(async () => !(await portIsOpen()), 'port 3030 to be free', 300000);
+  await waitFor(async () => !(await portIsOpen()), 300000, 'port 3030 to be free');
   return startGridwick(args);
 }
 
@@ -94,7 +86,7 @@ export async function openPage(context, url = ORIGIN) {
 export async function expectAlert(page, action) {
   const before = page.alerts.length;
   await action();
-  await until(() => page.alerts.length > before, 'an alert');
+  await waitFor(() => page.alerts.length > before, 10000, 'an alert');
   return page.alerts[before];
 }
 

@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   ALERTS, PUZZLE, SOLUTION, expectAlert, launchBrowser, openPage, startServer,
-  typeGrid, until, waitForGrid,
+  typeGrid, waitFor, waitForGrid,
 } from './browser.mjs';
 
 let browser;
@@ -43,7 +43,7 @@ describe('a hidden page', () => {
     await withServer(async (server) => {
       const page = await openPage(browser.context);
       await pretendHidden(page);
-      await until(() => /ERROR: Failed to parse input JSON\n/.test(server.readLog() ?? ''), 'the bare X in the log');
+      await waitFor(() => /ERROR: Failed to parse input JSON\n/.test(server.readLog() ?? ''), 10000, 'the bare X in the log');
       const log = server.readLog();
       assert.match(log, /\] INFO: Received from client: X\n\[[^\]]+\] ERROR: Failed to parse input JSON\n/);
       assert.equal(server.child.exitCode, null, 'gridwick still runs');

@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { ORIGIN, launchBrowser, startServer, until } from './browser.mjs';
+import { ORIGIN, launchBrowser, startServer, waitFor } from './browser.mjs';
 import { portIsOpen } from '../lib/server.mjs';
 
 let browser;
@@ -35,7 +35,7 @@ test('a page of another origin cannot frame the page', async () => {
   page.on('response', (response) => { if (response.url().startsWith(ORIGIN)) pageResponses.push(response); });
 
   await page.goto(`http://127.0.0.1:${hostile.address().port}/`);
-  await until(() => pageResponses.length > 0, 'the frame to request the page');
+  await waitFor(() => pageResponses.length > 0, 10000, 'the frame to request the page');
   // Give a page that did load the time to open its WebSocket.
   await new Promise((resolve) => setTimeout(resolve, 1000));
 

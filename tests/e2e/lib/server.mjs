@@ -26,7 +26,8 @@ export function portIsOpen() {
   });
 }
 
-async function waitFor(predicate, timeoutMs, what) {
+// Resolves once `predicate` (which may be async) holds; fails after timeoutMs.
+export async function waitFor(predicate, timeoutMs, what) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (await predicate()) return;
