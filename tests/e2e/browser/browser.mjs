@@ -123,3 +123,16 @@ export function focusedCellId(page) {
 export function helpDisplay(page) {
   return page.$eval('#customModalHelp', (help) => getComputedStyle(help).display);
 }
+
+// Lets the pages of `context` read and write the clipboard, as pasteText needs.
+export function allowClipboard(context) {
+  return context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ORIGIN });
+}
+
+// Pastes `text` into the element at `selector` the way a user does: the text
+// goes onto the clipboard, then Control+V in the focused element.
+export async function pasteText(page, selector, text) {
+  await page.evaluate((value) => navigator.clipboard.writeText(value), text);
+  await page.focus(selector);
+  await page.keyboard.press('Control+V');
+}
