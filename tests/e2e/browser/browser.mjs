@@ -136,3 +136,28 @@ export async function pasteText(page, selector, text) {
   await page.focus(selector);
   await page.keyboard.press('Control+V');
 }
+
+// The widths in pixels of the lines the grid shows, measured between the
+// inputs of neighbouring cells: the 8 lines between columns, the 8 between
+// rows and the frame (left, right, top, bottom); and the size of each input.
+export function gridLines(page) {
+  return page.evaluate(() => {
+    const boxes = [...document.querySelectorAll('#grid input')].map((input) => input.getBoundingClientRect());
+    const table = document.querySelector('table').getBoundingClientRect();
+    // With collapsed borders, the space between two neighbouring inputs is
+    // the width of the line between their cells plus the cells' padding.
+    const padding = parseFloat(getComputedStyle(document.querySelector('#grid td')).paddingLeft);
+    const line = (space, paddings) => Math.round(space - paddings * padding);
+    const columns = [];
+    const rows = [];
+    for (let i = 0; i < 8; i++) {
+      columns.push(line(boxes[i + 1].left - boxes[i].right, 2));
+      rows.push(line(boxes[(i + 1) * 9].top - boxes[i * 9].bottom, 2));
+    }
+    const frame = [
+      boxes[0].left - table.left, table.right - boxes[80].right,
+      boxes[0].top - table.top, table.bottom - boxes[80].bottom,
+    ].map((space) => line(space, 1));
+    return { columns, rows, frame, sizes: boxes.map((box) => ({ width: box.width, height: box.height })) };
+  });
+}

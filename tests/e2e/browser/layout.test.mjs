@@ -2,7 +2,7 @@
 // Chromium against the real gridwick.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BOLD, ORIGIN, helpDisplay, launchBrowser, openPage, startServer } from './browser.mjs';
+import { BOLD, ORIGIN, gridLines, helpDisplay, launchBrowser, openPage, startServer } from './browser.mjs';
 
 let server;
 let browser;
@@ -88,28 +88,12 @@ describe('layout', () => {
   });
 
   test('thick lines frame the grid and its 3x3 boxes', async () => {
-    // With collapsed borders, the space between two neighbouring inputs is
-    // the width of the line between their cells plus the cells' padding.
-    const boxes = await page.$$eval('#grid input', (inputs) => inputs.map((input) => input.getBoundingClientRect().toJSON()));
-    const padding = await page.$eval('#grid td', (td) => parseFloat(getComputedStyle(td).paddingLeft));
-    const line = (space, paddings) => Math.round(space - paddings * padding);
-    const columnLines = [];
-    const rowLines = [];
-    for (let i = 0; i < 8; i++) {
-      columnLines.push(line(boxes[i + 1].left - boxes[i].right, 2));
-      rowLines.push(line(boxes[(i + 1) * 9].top - boxes[i * 9].bottom, 2));
-    }
-    assert.deepEqual(columnLines, [1, 1, 3, 1, 1, 3, 1, 1]);
-    assert.deepEqual(rowLines, [1, 1, 3, 1, 1, 3, 1, 1]);
-
-    const table = await boxOf('table');
-    const frame = [
-      boxes[0].left - table.left, table.right - boxes[80].right,
-      boxes[0].top - table.top, table.bottom - boxes[80].bottom,
-    ].map((space) => line(space, 1));
+    const { columns, rows, frame, sizes } = await gridLines(page);
+    assert.deepEqual(columns, [1, 1, 3, 1, 1, 3, 1, 1]);
+    assert.deepEqual(rows, [1, 1, 3, 1, 1, 3, 1, 1]);
     assert.deepEqual(frame, [3, 3, 3, 3]);
-    assert.ok(boxes.every((box) => Math.round(box.width) === Math.round(boxes[0].width)
-      && Math.round(box.height) === Math.round(boxes[0].height)), 'all cells of one size');
+    assert.ok(sizes.every((size) => Math.round(size.width) === Math.round(sizes[0].width)
+      && Math.round(size.height) === Math.round(sizes[0].height)), 'all cells of one size');
   });
 
   test('Help stands at the right end of the controls, apart from the other buttons', async () => {
@@ -137,5 +121,94 @@ describe('layout', () => {
     const topmost = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y).id, { x: table.x + 2, y: table.y + 2 });
     assert.equal(topmost, 'customModalHelp');
     await page.click('.close-btn');
+  });
+});
+
+describe('narrow and short windows', () => {
+  let narrow;
+
+  before(async () => {
+    narrow = await openPage(browser.context);
+  });
+
+  // The boxes of the heading, the grid and the buttons, and how far the
+  // page reaches to the right, at a window size.
+  async function layoutAt(width, height = 800) {
+    await narrow.setViewportSize({ width, height });
+    return narrow.evaluate(() => {
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+      return {
+        parts: {
+          heading: box('h1'),
+          table: box('table'),
+          find: box('#findSolutionButton'),
+          reset: box('#reinitialiseGridValuesButton'),
+          help: box('#helpButton'),
+        },
+        scrollWidth: document.documentElement.scrollWidth,
+        clientWidth: document.documentElement.clientWidth,
+      };
+    });
+  }
+
+  const centre = (box) => box.top + box.height / 2;
+
+  for (const width of [390, 360, 320]) {
+    test(`at ${width} pixels the grid and the buttons fit the window, in one row under the grid`, async () => {
+      const { parts, scrollWidth, clientWidth } = await layoutAt(width);
+      assert.equal(scrollWidth, clientWidth, 'nothing to scroll sideways');
+      for (const [name, box] of Object.entries(parts)) {
+        assert.ok(box.left >= 0 && box.right <= width, `${name} at ${box.left}..${box.right}`);
+      }
+      const { table, find, reset, help } = parts;
+      assert.ok(Math.abs(table.left + table.width / 2 - width / 2) <= 1, 'the grid is centred');
+      assert.equal(Math.round(find.left), Math.round(table.left));
+      assert.equal(Math.round(help.right), Math.round(table.right));
+      assert.ok(find.top > table.bottom, 'buttons under the grid');
+      assert.ok(Math.abs(centre(find) - centre(help)) <= 1 && Math.abs(centre(reset) - centre(help)) <= 1, 'one row');
+      assert.ok(reset.left > find.right && help.left > reset.right, 'in their order');
+
+      const { columns, rows, frame, sizes } = await gridLines(narrow);
+      assert.deepEqual(columns, [1, 1, 3, 1, 1, 3, 1, 1]);
+      assert.deepEqual(rows, [1, 1, 3, 1, 1, 3, 1, 1]);
+      assert.deepEqual(frame, [3, 3, 3, 3]);
+      assert.ok(sizes.every((size) => Math.abs(size.width - sizes[0].width) < 0.5
+        && Math.abs(size.height - sizes[0].width) < 0.5), 'square cells, all of one size');
+      assert.ok(sizes[0].width >= 28, `cells of ${sizes[0].width} pixels`);
+    });
+  }
+
+  test('a window narrower than the page scrolls to all of it, nothing left of the window', async () => {
+    const { parts, scrollWidth } = await layoutAt(200);
+    for (const [name, box] of Object.entries(parts)) {
+      assert.ok(box.left >= 0 && box.right <= scrollWidth, `${name} at ${box.left}..${box.right}`);
+    }
+  });
+
+  test('at desktop widths the page is laid out as in the widest window', async () => {
+    // Each part's size and its place relative to the grid's top-left corner.
+    const relative = ({ parts }) => Object.fromEntries(Object.entries(parts).map(([name, box]) => [name,
+      [box.left - parts.table.left, box.top - parts.table.top, box.width, box.height].map(Math.round)]));
+    const widest = relative(await layoutAt(1920, 1080));
+    assert.deepEqual(widest.table, [0, 0, 486, 486]);
+    for (const width of [1280, 800, 521]) {
+      assert.deepEqual(relative(await layoutAt(width)), widest, `at ${width} pixels`);
+    }
+  });
+
+  test('the help box fits a narrow window, and a low window scrolls through it', async () => {
+    await layoutAt(320, 640);
+    await narrow.click('#helpButton');
+    const box = await narrow.$eval('.modal-box', (element) => element.getBoundingClientRect().toJSON());
+    assert.ok(box.left >= 0 && box.right <= 320, `help box at ${box.left}..${box.right}`);
+
+    await layoutAt(844, 360);
+    const overlay = await narrow.$eval('#customModalHelp', (element) => ({
+      top: element.querySelector('.modal-box').getBoundingClientRect().top,
+      scrolls: element.scrollHeight > element.clientHeight,
+    }));
+    assert.deepEqual(overlay, { top: 0, scrolls: true });
+    await narrow.click('.close-btn');
+    assert.equal(await helpDisplay(narrow), 'none');
   });
 });
