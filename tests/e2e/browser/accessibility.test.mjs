@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   ALERTS, NO_SOLUTION, PUZZLE, REPEATED_DIGIT, SOLUTION, expectAlert, focusedCellId,
-  helpDisplay, launchBrowser, openPage, startServer, typeGrid, waitForGrid,
+  helpDisplay, launchBrowser, openPage, pressKey, startServer, typeGrid, waitForGrid, watchKeydowns,
 } from './browser.mjs';
 
 let server;
@@ -17,13 +17,7 @@ before(async () => {
   server = await startServer([]);
   browser = await launchBrowser();
   page = await openPage(browser.context);
-  // Listeners on the window run after the page's own one on the document, so
-  // they see whether it suppressed the browser's default action.
-  await page.evaluate(() => {
-    window.addEventListener('keydown', (event) => {
-      window.lastKeydown = { key: event.key, defaultPrevented: event.defaultPrevented };
-    });
-  });
+  await watchKeydowns(page);
 });
 
 after(async () => {
@@ -31,10 +25,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function press(key) {
-  await page.keyboard.press(key);
-  return page.evaluate(() => window.lastKeydown.defaultPrevented);
-}
+const press = (key) => pressKey(page, key);
 
 const focusedId = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.className || null);
 

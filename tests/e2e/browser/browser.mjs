@@ -124,6 +124,25 @@ export function helpDisplay(page) {
   return page.$eval('#customModalHelp', (help) => getComputedStyle(help).display);
 }
 
+// Makes `page` note, for each key pressed, whether the page suppressed the
+// browser's default action, which pressKey reports.
+export function watchKeydowns(page) {
+  // Listeners on the window run after the page's own one on the document, so
+  // they see whether it suppressed the browser's default action.
+  return page.evaluate(() => {
+    window.addEventListener('keydown', (event) => {
+      window.lastKeydown = { key: event.key, defaultPrevented: event.defaultPrevented };
+    });
+  });
+}
+
+// Presses `key` in a page watched by watchKeydowns; resolves with whether the
+// page suppressed the browser's default action for it.
+export async function pressKey(page, key) {
+  await page.keyboard.press(key);
+  return page.evaluate(() => window.lastKeydown.defaultPrevented);
+}
+
 // Lets the pages of `context` read and write the clipboard, as pasteText needs.
 export function allowClipboard(context) {
   return context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ORIGIN });

@@ -2,7 +2,9 @@
 // gridwick.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { focusedCellId, helpDisplay, launchBrowser, openPage, startServer } from './browser.mjs';
+import {
+  focusedCellId, helpDisplay, launchBrowser, openPage, pressKey, startServer, watchKeydowns,
+} from './browser.mjs';
 
 let server;
 let browser;
@@ -12,13 +14,7 @@ before(async () => {
   server = await startServer([]);
   browser = await launchBrowser();
   page = await openPage(browser.context);
-  // Listeners on the window run after the page's own one on the document, so
-  // they see whether it suppressed the browser's default action.
-  await page.evaluate(() => {
-    window.addEventListener('keydown', (event) => {
-      window.lastKeydown = { key: event.key, defaultPrevented: event.defaultPrevented };
-    });
-  });
+  await watchKeydowns(page);
 });
 
 after(async () => {
@@ -26,10 +22,7 @@ after(async () => {
   await browser?.close();
 });
 
-async function press(key) {
-  await page.keyboard.press(key);
-  return page.evaluate(() => window.lastKeydown.defaultPrevented);
-}
+const press = (key) => pressKey(page, key);
 
 async function closeHelp() {
   await page.evaluate(() => closeCustomAlert());
