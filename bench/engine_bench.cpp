@@ -34,7 +34,7 @@
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
 #include "gridwick/lib.hpp"
-#include "gridwick/search_engine.hpp"
+#include "search_engine.hpp"
 #include "gridwick/solver.hpp"
 #include "gridwick/string_digit_conversions.hpp"
 #include "grid_generator.hpp"
@@ -45,6 +45,7 @@ extern char** environ;
 namespace {
 
 using namespace gridwick;
+using namespace gridwick::detail;
 
 struct Options {
     std::filesystem::path puzzle_dir = GRIDWICK_PUZZLE_DIR;
@@ -254,11 +255,11 @@ void report(const std::string& name, const std::vector<std::string>& grids, cons
 
 // Grids with many solutions: random solutions with 0 to 16 of their digits kept.
 std::vector<std::string> few_givens_grids(std::size_t count) {
-    engine_test::Random random(2024);
+    test::Random random(2024);
     std::vector<std::string> grids;
     for (std::size_t i = 0; i < count; ++i) {
         const int givens = static_cast<int>(random.below(17));
-        grids.push_back(engine_test::keep_givens(engine_test::random_solution(random), givens, random));
+        grids.push_back(test::keep_givens(test::random_solution(random), givens, random));
     }
     return grids;
 }

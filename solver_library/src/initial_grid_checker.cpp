@@ -25,7 +25,7 @@ bool repeats_a_digit(const detail::Unit& unit, const DigitList& digits) {
 
 bool check_initial_grid(const DigitList& digits) {
     detail::require_grid_digits(digits);
-    return std::ranges::none_of(detail::units,
+    return std::ranges::none_of(detail::geometry.units,
                                 [&](const detail::Unit& unit) { return repeats_a_digit(unit, digits); });
 }
 

@@ -1,34 +1,85 @@
 #include "gridwick/lib.hpp"
 
-#include "gridwick/cells_builder.hpp"
-#include "gridwick/digit_removers.hpp"
-#include "gridwick/initial_grid_checker.hpp"
-#include "gridwick/solver.hpp"
-#include "gridwick/string_digit_conversions.hpp"
+#include <optional>
+#include <string>
+
+#include "gridwick/errors.hpp"
 #include "grid_access.hpp"
+#include "search_engine.hpp"
+#include "search_messages.hpp"
+
+// solve_grid takes the short way from the text to the engine: it reads the
+// digits into a fixed array, checks the givens and builds the search problem
+// by unit masks, where the library's modules build lists of cells and pass
+// them through the elimination passes. The answer, the messages and the
+// failures are the same; the tests hold the two ways against each other. The
+// one allocation is the outcome's digit list.
 
 namespace gridwick {
+namespace {
+
+using detail::GridDigits;
+
+// The first 81 digits of a grid text and the number of digits it holds.
+struct GridText {
+    GridDigits digits{};
+    std::size_t count = 0;
+};
+
+GridText read_grid_text(const std::string& text) {
+    GridText grid;
+    // Byte by byte: every byte of a non-ASCII character is refused like any
+    // other character outside the accepted set.
+    for (const char ch : text) {
+        if (ch == ' ' || ch == '\n') continue;
+        if (ch < '0' || ch > '9') throw SolverError("Not a digit");
+        if (grid.count < cell_count) grid.digits[grid.count] = static_cast<std::uint8_t>(ch - '0');
+        ++grid.count;
+    }
+    if (grid.count < cell_count) throw SolverError("Expected 81 digits, found " + std::to_string(grid.count));
+    return grid;
+}
+
+// True when every unit holds each digit once.
+bool is_full_solution(const GridDigits& digits) {
+    for (const detail::Unit& unit : detail::geometry.units) {
+        unsigned seen = 0;
+        for (const auto cell : unit) seen |= 1u << digits[cell];
+        if (seen != 0x3fe) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 SolveOutcome solve_grid(const std::string& grid_text, const MessageSink& sink) {
     using Kind = SolveOutcome::Kind;
 
-    const DigitList digits = string_to_digits(grid_text);
-    // Digits beyond the 81st are allowed: the checks and the search read the
-    // first 81 only.
-    detail::require_grid_digits(digits);
-
+    const GridText grid = read_grid_text(grid_text);
     // Both verdicts answer with the starting cells as digits: one 0 per digit
-    // of the text, since no freshly built cell is active. Only the first 81
-    // digits become cells; a cell per digit would let a long text of digits
-    // (the server reads messages of up to 16 MB) cost gigabytes.
-    const DigitList verdict_digits(digits.size(), 0);
-    if (!check_initial_grid(digits)) return {Kind::InvalidInitialGrid, verdict_digits};
+    // of the text, since no freshly built cell is active. Digits beyond the
+    // 81st play no other part.
+    const auto verdict = [&grid](Kind kind) { return SolveOutcome{kind, DigitList(grid.count, 0)}; };
 
-    const CellList start = build_cells(DigitList(digits.begin(), digits.begin() + cell_count));
-    CellList narrowed = remove_box_digits(remove_column_digits(remove_row_digits(start)));
-    const SearchResult search = solve_cells(narrowed, sink);
-    if (!search.solved) return {Kind::NoSolution, verdict_digits};
-    return {Kind::Solved, cells_to_digits(search.cells)};
+    const detail::UnitGivens givens = detail::unit_givens(grid.digits);
+    if (givens.repeated) return verdict(Kind::InvalidInitialGrid);
+
+    const std::optional<detail::Assignment> assignment =
+        detail::smallest_assignment(detail::grid_search_problem(grid.digits, givens));
+    if (!assignment) {
+        detail::tell(sink, detail::no_solution_message);
+        return verdict(Kind::NoSolution);
+    }
+    GridDigits solution = grid.digits;
+    for (std::size_t cell = 0; cell < cell_count; ++cell) solution[cell] |= (*assignment)[cell];
+    // Only a grid that keeps a lone candidate against a given cell below it
+    // completes without being a solution; 81 given digits that repeat none
+    // always form one.
+    if (!is_full_solution(solution)) {
+        detail::tell(sink, detail::rejected_solution_message);
+        return verdict(Kind::NoSolution);
+    }
+    return {Kind::Solved, DigitList(solution.begin(), solution.end())};
 }
 
 DigitList cells_to_digits(const CellList& cells) {

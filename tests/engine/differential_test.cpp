@@ -1,44 +1,45 @@
-// The engine against the walk it stands in for, on generated grids of every
-// kind: both must end the same way, write the same messages, return the same
-// cells and leave the caller's list the same.
+// The engine against the walk it stands in for, and solve_grid's short way
+// against the pipeline of the library's modules, on generated grids of every
+// kind (one table of groups) and on the puzzle sets. Every search must end
+// the same way, write the same messages, return the same cells and leave the
+// caller's list the same; both boards must find the same smallest assignment.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "band_board.hpp"
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
 #include "gridwick/lib.hpp"
-#include "gridwick/search_engine.hpp"
+#include "gridwick/solver.hpp"
 #include "gridwick/string_digit_conversions.hpp"
 #include "grid_generator.hpp"
 #include "reference_walk.hpp"
+#include "search_engine.hpp"
+#include "smallest_search.hpp"
+#include "test_grids.hpp"
+#include "unit_board.hpp"
 
 namespace gridwick {
 namespace {
 
-using engine_test::GridText;
-using engine_test::Random;
+using detail::Assignment;
+using detail::SearchProblem;
+using test::GridText;
+using test::Random;
 
 // The walk gives up after this many steps. The grids are chosen so that it
 // seldom does; each group checks that.
 constexpr std::uint64_t step_limit = 100'000;
-
-constexpr std::string_view no_solution_message = "Cannot produce a solution for this staring grid.\n";
-constexpr std::string_view rejected_message = "Problem found in solution.\n";
-
-struct MessageLog {
-    std::vector<std::string> messages;
-    MessageSink sink() {
-        return [this](std::string_view message) { messages.emplace_back(message); };
-    }
-};
 
 // All a search shows: its result, its messages and the caller's list after it.
 struct SearchRun {
@@ -48,15 +49,15 @@ struct SearchRun {
 };
 
 std::optional<SearchRun> walk(CellList cells) {
-    MessageLog log;
+    test::MessageLog log;
     std::optional<SearchResult> result = reference::walk_cells(cells, log.sink(), step_limit);
     if (!result) return std::nullopt;
     return SearchRun{std::move(*result), std::move(log.messages), std::move(cells)};
 }
 
 SearchRun run_engine(CellList cells) {
-    MessageLog log;
-    SearchResult result = fast_solve_cells(cells, log.sink());
+    test::MessageLog log;
+    SearchResult result = solve_cells(cells, log.sink());
     return SearchRun{std::move(result), std::move(log.messages), std::move(cells)};
 }
 
@@ -79,10 +80,10 @@ std::string first_difference(const CellList& expected, const CellList& actual) {
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (!(expected[i] == actual[i])) {
-            return "cell " + std::to_string(i) + ": walk choice " + std::to_string(expected[i].choice) +
-                   " active " + std::to_string(expected[i].active) + ", engine choice " +
-                   std::to_string(actual[i].choice) + " active " + std::to_string(actual[i].active) +
-                   " (walk digits " + text_of(expected) + ", engine digits " + text_of(actual) + ")";
+            return "cell " + std::to_string(i) + ": walk choice " + std::to_string(expected[i].choice) + " active " +
+                   std::to_string(expected[i].active) + ", engine choice " + std::to_string(actual[i].choice) +
+                   " active " + std::to_string(actual[i].active) + " (walk digits " + text_of(expected) +
+                   ", engine digits " + text_of(actual) + ")";
         }
     }
     return "none";
@@ -90,11 +91,11 @@ std::string first_difference(const CellList& expected, const CellList& actual) {
 
 // The open cells' digits in the list the walk returned, or nothing when it
 // found no solution.
-std::optional<GridDigits> assignment_of(const SearchRun& run, const CellList& cells) {
-    if (!run.result.solved && run.messages == std::vector<std::string>{std::string(no_solution_message)}) {
+std::optional<Assignment> assignment_of(const SearchRun& run, const CellList& cells) {
+    if (!run.result.solved && run.messages == std::vector<std::string>{test::no_solution_message}) {
         return std::nullopt;
     }
-    GridDigits digits{};
+    Assignment digits{};
     for (std::size_t i = 0; i < cell_count; ++i) {
         const Cell& cell = run.result.cells[i];
         if (!cells[i].given) digits[i] = static_cast<std::uint8_t>(cell.candidates[cell.choice]);
@@ -107,6 +108,15 @@ std::string ending_of(const SearchRun& run) {
     if (run.result.solved) return "solved";
     if (run.messages.empty()) return "complete grid rejected";
     return run.messages.front();
+}
+
+// The smallest assignment as each board finds it; the unit board takes any
+// problem, the band board ordinary sudokus only.
+std::optional<Assignment> on_unit_board(const SearchProblem& problem, int index_order_nodes) {
+    return detail::smallest_solution(detail::UnitBoard(problem), problem, index_order_nodes);
+}
+std::optional<Assignment> on_band_board(const SearchProblem& problem, int index_order_nodes) {
+    return detail::smallest_solution(detail::BandBoard(problem), problem, index_order_nodes);
 }
 
 // Runs the engine and the walk on the grids of one group and tallies how
@@ -131,30 +141,53 @@ public:
         EXPECT_TRUE(actual.caller_cells == expected->caller_cells)
             << grid << "\ncaller's list, " << first_difference(expected->caller_cells, actual.caller_cells);
 
-        // Both ways of finding the smallest of several solutions: settling
-        // the cells one by one, and the index-order search alone.
-        const SearchProblem problem = make_search_problem(cells);
-        const std::optional<GridDigits> assignment = assignment_of(*expected, cells);
-        EXPECT_EQ(smallest_assignment(problem, 0), assignment) << grid;
-        EXPECT_EQ(smallest_assignment(problem, 1'000'000), assignment) << grid;
+        // Both ways of finding the smallest of several solutions (settling
+        // the cells one by one, and the index-order search alone), on both
+        // boards where the problem lets both take it.
+        const SearchProblem problem = detail::make_search_problem(cells);
+        const std::optional<Assignment> assignment = assignment_of(*expected, cells);
+        for (const int index_order_nodes : {0, 1'000'000}) {
+            EXPECT_EQ(on_unit_board(problem, index_order_nodes), assignment) << grid;
+            if (problem.is_sudoku()) {
+                EXPECT_EQ(on_band_board(problem, index_order_nodes), assignment) << grid;
+            }
+        }
     }
 
-    // Compares the two searches on the list the passes make of `grid`.
-    void search(const GridText& grid) { search(narrowed(grid), grid); }
+    // Compares the two searches on the list the passes make of `grid`, and
+    // the problem solve_grid makes of it without them.
+    void search(const GridText& grid) {
+        const CellList cells = narrowed(grid);
+        search(cells, grid);
+        const DigitList digits = string_to_digits(grid);
+        detail::GridDigits grid_digits{};
+        std::copy(digits.begin(), digits.end(), grid_digits.begin());
+        const detail::UnitGivens givens = detail::unit_givens(grid_digits);
+        if (givens.repeated) return;
+        const SearchProblem direct = detail::grid_search_problem(grid_digits, givens);
+        const SearchProblem from_cells = detail::make_search_problem(cells);
+        EXPECT_EQ(direct.allowed, from_cells.allowed) << grid;
+        EXPECT_EQ(direct.open, from_cells.open) << grid;
+        EXPECT_EQ(direct.given, from_cells.given) << grid;
+    }
 
-    // Compares solve_grid with the same pipeline around the walk.
+    // Compares solve_grid with the same pipeline around the walk, and with
+    // the pipeline of the modules around the engine.
     void solve(const GridText& grid) {
-        MessageLog walk_log;
+        test::MessageLog walk_log;
         const std::optional<SolveOutcome> expected = reference::walk_grid(grid, walk_log.sink(), step_limit);
         if (!expected) {
             ++skipped_;
             return;
         }
         ++compared_;
-        MessageLog engine_log;
+        test::MessageLog engine_log;
         const SolveOutcome actual = solve_grid(grid, engine_log.sink());
         EXPECT_TRUE(actual == *expected) << grid;
         EXPECT_EQ(engine_log.messages, walk_log.messages) << grid;
+        test::MessageLog pipeline_log;
+        EXPECT_TRUE(reference::pipeline_grid(grid, pipeline_log.sink()) == *expected) << grid;
+        EXPECT_EQ(pipeline_log.messages, walk_log.messages) << grid;
     }
 
     // Searches compared, and how many of them ended in the given way.
@@ -176,180 +209,216 @@ private:
     std::map<std::string, int> endings_;
 };
 
-TEST(EngineMatchesWalk, OnUniquePuzzles) {
-    Random random(1);
-    Comparison comparison;
-    for (int i = 0; i < 300; ++i) {
-        const GridText grid = engine_test::unique_puzzle(engine_test::random_solution(random),
-                                                         28 + static_cast<int>(random.below(14)), random);
-        comparison.search(grid);
-        if (i % 4 == 0) comparison.solve(grid);
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings("solved"), comparison.searches());
+GridText unique_puzzle(Random& random) {
+    return test::unique_puzzle(test::random_solution(random), 28 + static_cast<int>(random.below(14)), random);
 }
 
-TEST(EngineMatchesWalk, OnGridsWithFewGivensAndManySolutions) {
-    Random random(2);
-    Comparison comparison;
-    for (int i = 0; i < 300; ++i) {
-        const int givens = static_cast<int>(random.below(17));
-        const GridText grid = engine_test::keep_givens(engine_test::random_solution(random), givens, random);
-        comparison.search(grid);
-        if (i % 4 == 0) comparison.solve(grid);
+// Lists the passes do not make: given cells not yet active, candidates not
+// yet narrowed, open cells with stale choices, more than 81 cells.
+CellList list_not_made_by_the_passes(const GridText& grid, int i, Random& random) {
+    CellList cells = build_cells(string_to_digits(grid));
+    switch (i % 4) {
+        case 0: break;
+        case 1: cells = remove_row_digits(cells); break;
+        case 2: cells = remove_column_digits(remove_row_digits(cells)); break;
+        case 3: cells = remove_box_digits(remove_row_digits(cells)); break;
     }
-    comparison.expect_few_skipped();
-}
-
-// A unique puzzle less one of its givens: few solutions, but the search may
-// meet a larger one first.
-TEST(EngineMatchesWalk, OnGridsWithAFewSolutions) {
-    Random random(11);
-    Comparison comparison;
-    for (int i = 0; i < 200;) {
-        const GridText puzzle = engine_test::unique_puzzle(engine_test::random_solution(random),
-                                                           28 + static_cast<int>(random.below(14)), random);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            GridText grid = puzzle;
-            grid[random.below(81)] = '0';
-            if (engine_test::count_solutions(grid, 2) < 2) continue;
-            comparison.search(grid);
-            if (i % 4 == 0) comparison.solve(grid);
-            ++i;
-            break;
+    for (Cell& cell : cells) {
+        if (cell.given) {
+            cell.active = random.chance(50);
+        } else {
+            cell.choice = random.below(12);
+            cell.active = random.chance(50);
         }
     }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings("solved"), comparison.searches());
+    if (random.chance(20)) cells.push_back(Cell{.candidates = {5}, .given = true});
+    return cells;
 }
 
-TEST(EngineMatchesWalk, OnGridsWithoutSolution) {
-    Random random(3);
-    Comparison comparison;
-    for (int i = 0; i < 200; ++i) {
-        const GridText grid = engine_test::unsolvable_grid(random);
-        comparison.search(grid);
-        if (i % 4 == 0) comparison.solve(grid);
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings(no_solution_message), comparison.searches());
-}
+// One group of generated grids.
+struct Group {
+    std::string name;
+    std::uint64_t seed;
+    int count;
+    // The grid of case i.
+    std::function<GridText(Random&, int)> grid;
+    // Which cases solve_grid is compared on, beside the searches.
+    std::function<bool(int)> solve = [](int i) { return i % 4 == 0; };
+    // Which cases the searches are compared on.
+    std::function<bool(int)> search = [](int) { return true; };
+    // A list other than the passes' for case i, if any.
+    std::function<std::optional<CellList>(const GridText&, int, Random&)> cells =
+        [](const GridText&, int, Random&) { return std::optional<CellList>(); };
+    // What the group's endings must be.
+    std::function<void(const Comparison&)> endings = [](const Comparison&) {};
 
-// The initial check turns these away before any search. The passes and the
-// search still accept their lists, whose given digits clash.
-TEST(EngineMatchesWalk, OnGridsThatRepeatADigit) {
-    Random random(4);
-    Comparison comparison;
-    for (int i = 0; i < 300; ++i) {
-        const GridText grid = engine_test::repeated_digit_grid(random);
-        comparison.solve(grid);
-        comparison.search(grid);
-    }
-    comparison.expect_few_skipped();
-}
+    friend std::ostream& operator<<(std::ostream& out, const Group& group) { return out << group.name; }
+};
 
-// Open cells keep lone candidates that given cells lower in their columns
-// hold. The walk never compares the two, so it completes the grid, and the
-// full check rejects it.
-TEST(EngineMatchesWalk, OnLoneCandidatesTheWalkCompletes) {
-    Random random(5);
-    Comparison comparison;
-    for (int i = 0; i < 200; ++i) {
-        const GridText grid = engine_test::swapped_pair_grid(random, static_cast<int>(random.below(60)));
-        comparison.search(grid);
-        if (i % 4 == 0) comparison.solve(grid);
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings(rejected_message), comparison.searches());
-}
+const Group groups[] = {
+    {.name = "UniquePuzzles",
+     .seed = 1,
+     .count = 300,
+     .grid = [](Random& random, int) { return unique_puzzle(random); },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings("solved"), c.searches()); }},
+    {.name = "FewGivensAndManySolutions",
+     .seed = 2,
+     .count = 300,
+     .grid =
+         [](Random& random, int) {
+             const int givens = static_cast<int>(random.below(17));
+             return test::keep_givens(test::random_solution(random), givens, random);
+         }},
+    // A unique puzzle less one of its givens: few solutions, but the search
+    // may meet a larger one first.
+    {.name = "AFewSolutions",
+     .seed = 11,
+     .count = 200,
+     .grid =
+         [](Random& random, int) {
+             for (;;) {
+                 const GridText puzzle = unique_puzzle(random);
+                 for (int attempt = 0; attempt < 100; ++attempt) {
+                     GridText grid = puzzle;
+                     grid[random.below(81)] = '0';
+                     if (test::count_solutions(grid, 2) == 2) return grid;
+                 }
+             }
+         },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings("solved"), c.searches()); }},
+    {.name = "WithoutSolution",
+     .seed = 3,
+     .count = 200,
+     .grid = [](Random& random, int) { return test::unsolvable_grid(random); },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings(test::no_solution_message), c.searches()); }},
+    // The initial check turns these away before any search. The passes and
+    // the search still accept their lists, whose given digits clash.
+    {.name = "RepeatedDigit",
+     .seed = 4,
+     .count = 300,
+     .grid = [](Random& random, int) { return test::repeated_digit_grid(random); },
+     .solve = [](int) { return true; }},
+    // Open cells keep lone candidates that given cells lower in their
+    // columns hold. The walk never compares the two, so it completes the
+    // grid, and the full check rejects it.
+    {.name = "LoneCandidatesTheWalkCompletes",
+     .seed = 5,
+     .count = 200,
+     .grid = [](Random& random, int) { return test::swapped_pair_grid(random, static_cast<int>(random.below(60))); },
+     .endings =
+         [](const Comparison& c) { EXPECT_EQ(c.endings(test::rejected_solution_message), c.searches()); }},
+    // Where the other open cells cannot be filled around such a cell, the
+    // walk finds no solution, however long it would take it.
+    {.name = "LoneCandidatesGivenBelow",
+     .seed = 6,
+     .count = 200,
+     .grid =
+         [](Random& random, int) {
+             return test::lone_candidate_grid(random, true, 40 + static_cast<int>(random.below(30)));
+         },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings("solved"), 0); }},
+    // With the given above the cell, the walk's column test sees it.
+    {.name = "LoneCandidatesGivenAbove",
+     .seed = 7,
+     .count = 100,
+     .grid =
+         [](Random& random, int) {
+             return test::lone_candidate_grid(random, false, 40 + static_cast<int>(random.below(30)));
+         },
+     .solve = [](int) { return false; },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings(test::no_solution_message), c.searches()); }},
+    // Before a later empty cell the walk tries everything; many givens keep
+    // that short.
+    {.name = "OpenCellsWithoutCandidates",
+     .seed = 8,
+     .count = 200,
+     .grid =
+         [](Random& random, int i) {
+             const bool first_open = i % 2 == 0;
+             const int extra_percent = first_open ? static_cast<int>(random.below(70))
+                                                  : 50 + static_cast<int>(random.below(30));
+             return test::empty_cell_grid(random, first_open, extra_percent);
+         },
+     .solve = [](int i) { return i % 4 < 2; },
+     .endings = [](const Comparison& c) { EXPECT_EQ(c.endings(test::no_solution_message), c.searches()); }},
+    // Half of them with two digits of a row swapped across boxes, so that
+    // the columns repeat them.
+    {.name = "CompleteGrids",
+     .seed = 9,
+     .count = 100,
+     .grid =
+         [](Random& random, int i) {
+             GridText grid = test::random_solution(random);
+             if (i % 2 == 1) {
+                 const std::size_t row = random.below(9);
+                 const std::size_t column = random.below(3);
+                 std::swap(grid[row * 9 + column], grid[row * 9 + 3 + random.below(6)]);
+             }
+             return grid;
+         },
+     .solve = [](int) { return true; },
+     .endings =
+         [](const Comparison& c) {
+             EXPECT_EQ(c.endings("solved"), 50);
+             EXPECT_EQ(c.endings("complete grid rejected"), 50);
+         }},
+    {.name = "ListsNotMadeByThePasses",
+     .seed = 10,
+     .count = 300,
+     .grid =
+         [](Random& random, int) {
+             return test::unique_puzzle(test::random_solution(random), 44 + static_cast<int>(random.below(10)),
+                                        random);
+         },
+     .solve = [](int) { return false; },
+     .cells = [](const GridText& grid, int i, Random& random) -> std::optional<CellList> {
+         return list_not_made_by_the_passes(grid, i, random);
+     }},
+};
 
-// Where the other open cells cannot be filled around such a cell, the walk
-// finds no solution, however long it would take it.
-TEST(EngineMatchesWalk, OnLoneCandidatesGivenBelow) {
-    Random random(6);
-    Comparison comparison;
-    for (int i = 0; i < 200; ++i) {
-        const GridText grid = engine_test::lone_candidate_grid(random, true, 40 + static_cast<int>(random.below(30)));
-        comparison.search(grid);
-        if (i % 4 == 0) comparison.solve(grid);
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings("solved"), 0);
-}
+class EngineMatchesWalk : public testing::TestWithParam<Group> {};
 
-// With the given above the cell, the walk's column test sees it.
-TEST(EngineMatchesWalk, OnLoneCandidatesGivenAbove) {
-    Random random(7);
+TEST_P(EngineMatchesWalk, OnGeneratedGrids) {
+    const Group& group = GetParam();
+    Random random(group.seed);
     Comparison comparison;
-    for (int i = 0; i < 100; ++i) {
-        comparison.search(engine_test::lone_candidate_grid(random, false, 40 + static_cast<int>(random.below(30))));
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings(no_solution_message), comparison.searches());
-}
-
-TEST(EngineMatchesWalk, OnOpenCellsWithoutCandidates) {
-    Random random(8);
-    Comparison comparison;
-    for (int i = 0; i < 200; ++i) {
-        // Before a later empty cell the walk tries everything; many givens keep that short.
-        const bool first_open = i % 2 == 0;
-        const int extra_percent = first_open ? static_cast<int>(random.below(70)) : 50 + static_cast<int>(random.below(30));
-        const GridText grid = engine_test::empty_cell_grid(random, first_open, extra_percent);
-        comparison.search(grid);
-        if (i % 4 < 2) comparison.solve(grid);
-    }
-    comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings(no_solution_message), comparison.searches());
-}
-
-TEST(EngineMatchesWalk, OnCompleteGrids) {
-    Random random(9);
-    Comparison comparison;
-    for (int i = 0; i < 100; ++i) {
-        GridText grid = engine_test::random_solution(random);
-        if (i % 2 == 1) {
-            // Two digits of a row swapped across boxes: the columns repeat.
-            const std::size_t row = random.below(9);
-            const std::size_t column = random.below(3);
-            std::swap(grid[row * 9 + column], grid[row * 9 + 3 + random.below(6)]);
+    for (int i = 0; i < group.count; ++i) {
+        const GridText grid = group.grid(random, i);
+        if (const std::optional<CellList> cells = group.cells(grid, i, random)) {
+            comparison.search(*cells, grid);
+            continue;
         }
-        comparison.search(grid);
-        comparison.solve(grid);
+        if (group.search(i)) comparison.search(grid);
+        if (group.solve(i)) comparison.solve(grid);
     }
     comparison.expect_few_skipped();
-    EXPECT_EQ(comparison.endings("solved"), 50);
-    EXPECT_EQ(comparison.endings("complete grid rejected"), 50);
+    group.endings(comparison);
 }
 
-// The engine keeps the walk's contract on lists the passes do not make:
-// given cells not yet active, candidates not yet narrowed, open cells with
-// stale choices, more than 81 cells.
-TEST(EngineMatchesWalk, OnListsNotMadeByThePasses) {
-    Random random(10);
-    Comparison comparison;
-    for (int i = 0; i < 300; ++i) {
-        const GridText grid = engine_test::unique_puzzle(engine_test::random_solution(random),
-                                                         44 + static_cast<int>(random.below(10)), random);
-        CellList cells = build_cells(string_to_digits(grid));
-        switch (i % 4) {
-            case 0: break;
-            case 1: cells = remove_row_digits(cells); break;
-            case 2: cells = remove_column_digits(remove_row_digits(cells)); break;
-            case 3: cells = remove_box_digits(remove_row_digits(cells)); break;
+INSTANTIATE_TEST_SUITE_P(Groups, EngineMatchesWalk, testing::ValuesIn(groups),
+                         [](const testing::TestParamInfo<Group>& info) { return info.param.name; });
+
+// solve_grid against the pipeline of the modules on the puzzle sets, where
+// the walk would take far too long: every hard puzzle of the sets but the
+// largest, and a spread of the others (the pipeline takes a millisecond a
+// grid in a debug build).
+TEST(SolveGridMatchesModules, OnThePuzzleSets) {
+    const std::pair<const char*, std::size_t> sets[] = {{"typical_qqwing_10000.txt", 4},
+                                                        {"clue17_sample10000.txt", 4},
+                                                        {"magictour_top1465.txt", 1},
+                                                        {"forum_hardest_1905_11plus.txt", 25}};
+    for (const auto& [set, stride] : sets) {
+        const std::vector<std::string> puzzles = test::read_puzzles(set);
+        ASSERT_FALSE(puzzles.empty()) << set;
+        for (std::size_t i = 0; i < puzzles.size(); i += stride) {
+            test::MessageLog fast_log;
+            test::MessageLog pipeline_log;
+            const SolveOutcome fast = solve_grid(puzzles[i], fast_log.sink());
+            ASSERT_TRUE(fast == reference::pipeline_grid(puzzles[i], pipeline_log.sink())) << set << ": " << puzzles[i];
+            ASSERT_EQ(fast.kind, SolveOutcome::Kind::Solved) << puzzles[i];
+            ASSERT_EQ(fast_log.messages, pipeline_log.messages) << puzzles[i];
         }
-        for (Cell& cell : cells) {
-            if (cell.given) {
-                cell.active = random.chance(50);
-            } else {
-                cell.choice = random.below(12);
-                cell.active = random.chance(50);
-            }
-        }
-        if (random.chance(20)) cells.push_back(Cell{.candidates = {5}, .given = true});
-        comparison.search(cells, grid);
     }
-    comparison.expect_few_skipped();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "gridwick/search_engine.hpp"
+#include "search_engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,18 @@
 #include <vector>
 
 #include "gridwick/errors.hpp"
+#include "gridwick/solver.hpp"
+#include "test_grids.hpp"
 
 namespace gridwick {
 namespace {
 
-constexpr DigitMask all_digits = 0x1ff;
+using detail::all_digits;
+using detail::Assignment;
+using detail::DigitMask;
+using detail::make_search_problem;
+using detail::SearchProblem;
+using detail::smallest_assignment;
 
 constexpr DigitMask bits_of(std::initializer_list<int> digits) {
     DigitMask mask = 0;
@@ -21,7 +28,7 @@ constexpr DigitMask bits_of(std::initializer_list<int> digits) {
     return mask;
 }
 
-std::string text_of(const GridDigits& digits) {
+std::string text_of(const Assignment& digits) {
     std::string text;
     for (const auto digit : digits) text += static_cast<char>('0' + digit);
     return text;
@@ -87,7 +94,7 @@ TEST(SmallestAssignment, OfTheEmptyGridIsTheSmallestSudoku) {
     problem.open.fill(true);
     problem.allowed.fill(all_digits);
 
-    const std::optional<GridDigits> digits = smallest_assignment(problem);
+    const std::optional<Assignment> digits = smallest_assignment(problem);
 
     ASSERT_TRUE(digits);
     EXPECT_EQ(text_of(*digits), "123456789456789123789123456214365897365897214897214365531642978642978531978531642");
@@ -120,10 +127,10 @@ TEST(SmallestAssignment, AnswersSmallProblems) {
          std::vector<std::pair<std::size_t, int>>{{0, 4}, {40, 4}, {80, 4}}},
     };
     for (const auto& c : cases) {
-        const std::optional<GridDigits> digits = smallest_assignment(c.problem);
+        const std::optional<Assignment> digits = smallest_assignment(c.problem);
         ASSERT_EQ(digits.has_value(), c.digits.has_value()) << c.name;
         if (!digits) continue;
-        GridDigits expected{};
+        Assignment expected{};
         for (const auto& [cell, digit] : *c.digits) expected[cell] = static_cast<std::uint8_t>(digit);
         EXPECT_EQ(text_of(*digits), text_of(expected)) << c.name;
     }
@@ -131,7 +138,7 @@ TEST(SmallestAssignment, AnswersSmallProblems) {
 
 // The engine reads candidates as digit masks; lists that break the cell
 // model are refused before anything changes.
-TEST(FastSolveCells, RefusesListsOutsideTheCellModel) {
+TEST(SolveCells, RefusesListsOutsideTheCellModel) {
     const struct {
         std::string name;
         std::size_t cell;
@@ -152,26 +159,26 @@ TEST(FastSolveCells, RefusesListsOutsideTheCellModel) {
         cells[c.cell] = c.replacement;
         const CellList before = cells;
 
-        EXPECT_THROW(fast_solve_cells(cells, MessageSink{}), SolverError) << c.name;
+        EXPECT_THROW(solve_cells(cells, MessageSink{}), SolverError) << c.name;
         EXPECT_TRUE(cells == before) << c.name;
     }
 }
 
-TEST(FastSolveCells, RefusesAListShorterThanAGrid) {
+TEST(SolveCells, RefusesAListShorterThanAGrid) {
     CellList cells(80, Cell{.candidates = {1, 2, 3, 4, 5, 6, 7, 8, 9}});
-    EXPECT_THROW(fast_solve_cells(cells, MessageSink{}), SolverError);
+    EXPECT_THROW(solve_cells(cells, MessageSink{}), SolverError);
 }
 
 // An open cell whose candidates the passes left empty ends the search
 // without a solution, wherever it lies.
-TEST(FastSolveCells, EndsWithoutSolutionAtAnOpenCellWithoutCandidates) {
+TEST(SolveCells, EndsWithoutSolutionAtAnOpenCellWithoutCandidates) {
     for (const std::size_t empty : {0u, 1u, 80u}) {
         CellList cells = open_grid();
         cells[empty].candidates.clear();
         std::vector<std::string> messages;
 
         const SearchResult result =
-            fast_solve_cells(cells, [&](std::string_view message) { messages.emplace_back(message); });
+            solve_cells(cells, [&](std::string_view message) { messages.emplace_back(message); });
 
         EXPECT_FALSE(result.solved) << empty;
         EXPECT_EQ(messages, std::vector<std::string>{"Cannot produce a solution for this staring grid.\n"}) << empty;
@@ -179,10 +186,10 @@ TEST(FastSolveCells, EndsWithoutSolutionAtAnOpenCellWithoutCandidates) {
     }
 }
 
-TEST(FastSolveCells, AnEmptySinkDiscardsTheMessage) {
+TEST(SolveCells, AnEmptySinkDiscardsTheMessage) {
     CellList cells = open_grid();
     cells[7].candidates.clear();
-    EXPECT_FALSE(fast_solve_cells(cells, MessageSink{}).solved);
+    EXPECT_FALSE(solve_cells(cells, MessageSink{}).solved);
 }
 
 }  // namespace

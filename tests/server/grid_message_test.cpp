@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "test_data.hpp"
+
 namespace gridwick {
 
 void PrintTo(const GridMessage& message, std::ostream* out)
@@ -155,9 +157,7 @@ TEST(GridMessageReader, TakesDeepNestingAndLongValues)
 // string_value, and every text the suite rejects fails there as well.
 TEST(GridMessageReader, AgreesWithTheJsonTestSuite)
 {
-    const std::filesystem::path suite = GRIDWICK_JSON_TEST_SUITE_DIR;
-    if (!std::filesystem::is_directory(suite))
-        GTEST_SKIP() << "no JSON test suite at " << suite;
+    const std::filesystem::path suite = test::data_path("JSONTestSuite/test_parsing");
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(suite)) {
@@ -202,9 +202,7 @@ std::optional<std::string> plainly_read_value(const std::string& text)
 // is always refused.
 TEST(GridMessageReader, ReadsTheJsonTestSuiteFilesAsMessages)
 {
-    const std::filesystem::path suite = GRIDWICK_JSON_TEST_SUITE_DIR;
-    if (!std::filesystem::is_directory(suite))
-        GTEST_SKIP() << "no JSON test suite at " << suite;
+    const std::filesystem::path suite = test::data_path("JSONTestSuite/test_parsing");
 
     int messages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(suite)) {

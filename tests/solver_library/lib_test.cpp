@@ -125,7 +125,7 @@ TEST(SolveGrid, WritesTheSearchMessagesToStandardOutputByDefault) {
 
 TEST(SolveGrid, SolvesTypicalPuzzles) {
     const std::vector<std::string> puzzles = test::read_puzzles("typical_qqwing_10000.txt", 10);
-    ASSERT_EQ(puzzles.size(), 10u) << "puzzle folder: " << GRIDWICK_PUZZLE_DIR;
+    ASSERT_EQ(puzzles.size(), 10u);
     for (const std::string& puzzle : puzzles) {
         const SolveOutcome outcome = solve_grid(puzzle, test::MessageLog().sink());
         ASSERT_EQ(outcome.kind, Kind::Solved) << puzzle;

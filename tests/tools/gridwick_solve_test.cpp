@@ -167,8 +167,8 @@ TEST(GridwickSolve, RefusesUnknownOptionsAndUnreadableFiles) {
 
 // Every line of the typical puzzle set, each with exactly one solution.
 TEST(GridwickSolve, SolvesTheTypicalPuzzleSet) {
-    const std::string path = std::string(GRIDWICK_PUZZLE_DIR) + "/typical_qqwing_10000.txt";
-    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt", 10000);
+    const std::string path = gridwick::test::data_path("puzzles/typical_qqwing_10000.txt").string();
+    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt");
     ASSERT_EQ(puzzles.size(), 10000u) << "puzzle set: " << path;
 
     const ProgramRun run = run_solver(quoted(path));

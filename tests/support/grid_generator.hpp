@@ -1,6 +1,7 @@
 #pragma once
 // Grids for the engine tests, made from a fixed seed. Written without the
-// solver library, so that the tests never judge the engine by itself.
+// solver library's search, so that the tests never judge the engine by itself;
+// only the grid's geometry is shared.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace gridwick::engine_test {
+namespace gridwick::test {
 
 // A grid text: 81 characters '0'..'9', '0' for an empty cell.
 using GridText = std::string;
@@ -85,4 +86,4 @@ std::vector<std::size_t> free_cells_for(const GridText& grid, char digit);
 // True when the digit at `cell` repeats a digit of its row, column or box.
 bool repeats_a_digit(const GridText& grid, std::size_t cell);
 
-}  // namespace gridwick::engine_test
+}  // namespace gridwick::test

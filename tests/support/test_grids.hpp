@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,6 +14,8 @@
 
 #include "gridwick/cell.hpp"
 #include "gridwick/message_sink.hpp"
+#include "grid_geometry.hpp"
+#include "test_data.hpp"
 
 namespace gridwick::test {
 
@@ -69,25 +70,15 @@ inline bool solves(std::string_view puzzle, std::string_view solution) {
         if (solution[i] < '1' || solution[i] > '9') return false;
         if (puzzle[i] != '0' && puzzle[i] != solution[i]) return false;
     }
-    for (std::size_t unit = 0; unit < 9; ++unit) {
-        std::array<int, 10> row{}, column{}, box{};
-        for (std::size_t k = 0; k < 9; ++k) {
-            const std::size_t box_cell = (unit / 3 * 3 + k / 3) * 9 + unit % 3 * 3 + k % 3;
-            if (row[solution[unit * 9 + k] - '0']++ || column[solution[k * 9 + unit] - '0']++ ||
-                box[solution[box_cell] - '0']++) {
-                return false;
-            }
+    for (const detail::Unit& unit : detail::geometry.units) {
+        std::array<bool, 10> seen{};
+        for (const auto cell : unit) {
+            const int digit = solution[cell] - '0';
+            if (seen[digit]) return false;
+            seen[digit] = true;
         }
     }
     return true;
-}
-
-// The first `count` lines of a puzzle set of the shared puzzle folder.
-inline std::vector<std::string> read_puzzles(const std::string& file_name, std::size_t count) {
-    std::ifstream file(std::string(GRIDWICK_PUZZLE_DIR) + "/" + file_name);
-    std::vector<std::string> puzzles;
-    for (std::string line; puzzles.size() < count && std::getline(file, line);) puzzles.push_back(line);
-    return puzzles;
 }
 
 // Collects the messages of a search instead of printing them.

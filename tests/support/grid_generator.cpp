@@ -4,15 +4,18 @@
 #include <bit>
 #include <numeric>
 
-namespace gridwick::engine_test {
+#include "grid_geometry.hpp"
+
+namespace gridwick::test {
 namespace {
 
-constexpr std::size_t row_of(std::size_t cell) { return cell / 9; }
-constexpr std::size_t column_of(std::size_t cell) { return cell % 9; }
-constexpr std::size_t box_of(std::size_t cell) { return row_of(cell) / 3 * 3 + column_of(cell) / 3; }
+// The library's geometry, for the cell indices of this file.
+constexpr int row_of(std::size_t cell) { return detail::row_of(static_cast<int>(cell)); }
+constexpr int column_of(std::size_t cell) { return detail::column_of(static_cast<int>(cell)); }
+constexpr int box_of(std::size_t cell) { return detail::box_of(static_cast<int>(cell)); }
 
 bool share_a_unit(std::size_t a, std::size_t b) {
-    return row_of(a) == row_of(b) || column_of(a) == column_of(b) || box_of(a) == box_of(b);
+    return a == b || detail::are_peers(static_cast<int>(a), static_cast<int>(b));
 }
 
 // Counts completions by plain backtracking on the cell with the fewest
@@ -264,4 +267,4 @@ bool repeats_a_digit(const GridText& grid, std::size_t cell) {
     return false;
 }
 
-}  // namespace gridwick::engine_test
+}  // namespace gridwick::test
