@@ -1,12 +1,17 @@
 #include "band_board.hpp"
 
+#include <bit>
+
 namespace gridwick::detail {
 namespace {
 
 using Word = BandBoard::Word;
 
 // Within a band, cell (row r, column c) is bit 9 * r + c, so a band's bits
-// run in index order and bit k of band b is cell 27 * b + k.
+// run in index order and bit k of band b is cell 27 * b + k. Patterns of
+// mini-rows have bit 3 * row + box; patterns of mini-columns, per stack,
+// bit 3 * band + column % 3, and the three stacks of a digit side by side,
+// nine bits each.
 constexpr Word row_cells = 0x1ff;
 constexpr Word band_cells = 0x7ffffff;
 
@@ -23,60 +28,78 @@ constexpr Word columns_of(Word cells) { return (cells | cells >> 9 | cells >> 18
 struct Tables {
     // Bit k: the row's nine bits reach box k of the band.
     std::array<std::uint8_t, 512> boxes_of_row{};
-    // For a box pattern (bit 3 * row + box), the cells of every way to give
-    // each row a different box within the pattern; 0 when there is none.
-    std::array<Word, 512> pattern_cells{};
-    // For a set of columns: every cell but those of a column that is the
-    // only one of its box in the set.
-    std::array<Word, 512> lone_columns_cleared{};
-    // For a set of columns that one band alone can serve: within each box
-    // that has such a column, those columns only; the other boxes whole.
-    std::array<Word, 512> claimed_columns_kept{};
-    // The cells of a box and of a row, by the cell's bit in its band, less
-    // the cell itself; the cells of other bands that share its column.
-    std::array<Word, 27> band_peers{};
+    // For a pattern, the mini-rows of every way that fits it; 0 when none does.
+    std::array<std::uint16_t, 512> kept_by_ways{};
+    // For a pattern, the number of ways that fit it, and the first two.
+    std::array<std::uint8_t, 512> way_count{};
+    std::array<std::array<std::uint16_t, 2>, 512> first_ways{};
+    // For a pattern, the mini-rows of the rows that reach one box only.
+    std::array<std::uint16_t, 512> lone_in_row{};
+    // All three mini-rows of each row that has one in the pattern.
+    std::array<std::uint16_t, 512> whole_rows{};
+    // The cells of the mini-rows of a pattern.
+    std::array<Word, 512> minirow_cells{};
     // The number of bits of each nine-bit value.
     std::array<std::uint8_t, 512> bit_counts{};
+    // The cells of a cell's row and box within its band, by its bit there,
+    // less the cell itself.
+    std::array<Word, 27> band_peers{};
 };
 
 constexpr Tables make_tables() {
     Tables t;
     constexpr int ways[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (unsigned v = 0; v < 512; ++v) {
-        Word lone = 0;
-        Word kept = 0;
-        for (int box = 0; box < 3; ++box) {
-            const unsigned columns = (v >> (3 * box)) & 7;
-            if (columns != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
-            if (columns != 0 && (columns & (columns - 1)) == 0) lone |= columns << (3 * box);
-            kept |= (columns != 0 ? columns : 7u) << (3 * box);
-        }
-        t.lone_columns_cleared[v] = band_cells & ~columns_mask(lone);
-        t.claimed_columns_kept[v] = columns_mask(kept);
-
-        Word cells = 0;
         for (const auto& boxes : ways) {
-            bool fits = true;
-            Word way = 0;
-            for (int row = 0; row < 3; ++row) {
-                fits = fits && (v >> (3 * row + boxes[row]) & 1) != 0;
-                way |= Word{7} << (9 * row + 3 * boxes[row]);
-            }
-            if (fits) cells |= way;
+            unsigned way = 0;
+            for (int row = 0; row < 3; ++row) way |= 1u << (3 * row + boxes[row]);
+            if ((v & way) != way) continue;
+            t.kept_by_ways[v] = static_cast<std::uint16_t>(t.kept_by_ways[v] | way);
+            if (t.way_count[v] < 2) t.first_ways[v][t.way_count[v]] = static_cast<std::uint16_t>(way);
+            ++t.way_count[v];
         }
-        t.pattern_cells[v] = cells;
+        for (int row = 0; row < 3; ++row) {
+            const unsigned boxes = (v >> (3 * row)) & 7;
+            if (boxes != 0) t.whole_rows[v] = static_cast<std::uint16_t>(t.whole_rows[v] | 7u << (3 * row));
+            if (boxes != 0 && (boxes & (boxes - 1)) == 0) {
+                t.lone_in_row[v] = static_cast<std::uint16_t>(t.lone_in_row[v] | boxes << (3 * row));
+            }
+            for (int box = 0; box < 3; ++box) {
+                if ((boxes >> box & 1) != 0) t.minirow_cells[v] |= Word{7} << (9 * row + 3 * box);
+                // As a row of nine cells: does it reach box `row`?
+            }
+        }
+        for (int box = 0; box < 3; ++box) {
+            if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
+        }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
     }
     for (int bit = 0; bit < 27; ++bit) {
-        const int row = bit / 9;
-        const int column = bit % 9;
-        const Word box = columns_mask(Word{7} << (column / 3 * 3));
-        t.band_peers[bit] = (row_mask(row) | box) & ~(Word{1} << bit);
+        const Word box = columns_mask(Word{7} << (bit % 9 / 3 * 3));
+        t.band_peers[bit] = (row_mask(bit / 9) | box) & ~(Word{1} << bit);
     }
     return t;
 }
 
 constexpr Tables tables = make_tables();
+
+// The box pattern of a word.
+constexpr unsigned box_pattern(Word cells) {
+    return tables.boxes_of_row[cells & row_cells] | tables.boxes_of_row[(cells >> 9) & row_cells] << 3 |
+           tables.boxes_of_row[cells >> 18] << 6;
+}
+
+// The columns of band `band` in a digit's stack patterns.
+constexpr Word band_columns(Word stack_patterns, int band) {
+    return ((stack_patterns >> (3 * band)) & 7) | ((stack_patterns >> (9 + 3 * band)) & 7) << 3 |
+           ((stack_patterns >> (18 + 3 * band)) & 7) << 6;
+}
+
+// The mini-rows of the rows that reach one box only, stack by stack.
+constexpr Word lone_in_stacks(Word stack_patterns) {
+    return Word{tables.lone_in_row[stack_patterns & 0x1ff]} | Word{tables.lone_in_row[(stack_patterns >> 9) & 0x1ff]} << 9 |
+           Word{tables.lone_in_row[stack_patterns >> 18]} << 18;
+}
 
 // Targets without a popcount instruction (the x86-64 baseline) make
 // std::popcount a library call, which took a tenth of the search time.
@@ -88,7 +111,30 @@ constexpr int count_cells(Word cells) {
 constexpr int next_band(int band) { return band == 2 ? 0 : band + 1; }
 constexpr int previous_band(int band) { return band == 0 ? 2 : band - 1; }
 
+// Counts, bit by bit over nine patterns, how many have each bit: at least
+// one, two, three and four of them.
+struct BitCounter {
+    Word one = 0, two = 0, three = 0, four = 0;
+
+    void add(Word bits) {
+        four |= three & bits;
+        three |= two & bits;
+        two |= one & bits;
+        one |= bits;
+    }
+    Word exactly_three() const { return three & ~four; }
+};
+
 }  // namespace
+
+int BandBoard::Branch::count() const {
+    switch (kind) {
+        case Kind::cell: return tables.bit_counts[digits];
+        case Kind::ways: return 2;
+        case Kind::none: break;
+    }
+    return 0;
+}
 
 BandBoard::BandBoard(const SearchProblem& problem) {
     for (int cell = 0; cell < 81; ++cell) {
@@ -97,25 +143,25 @@ BandBoard::BandBoard(const SearchProblem& problem) {
     }
     unsolved_.fill(band_cells);
     open_rows_.fill(band_cells);
-    // No word equals its filtered_ yet: each is filtered once.
+    // No word equals its filtered_ yet: each is filtered once, and every
+    // digit's stacks too.
     filtered_.fill(~Word{0});
+    stacks_due_ = row_cells;
 }
 
 template <int Band>
 bool BandBoard::filter(int digit) {
-    Word cells = cand_[word(digit, Band)];
-    const unsigned pattern = tables.boxes_of_row[cells & row_cells] |
-                             tables.boxes_of_row[(cells >> 9) & row_cells] << 3 |
-                             tables.boxes_of_row[cells >> 18] << 6;
-    cells &= tables.pattern_cells[pattern];
-    if (cells == 0) return false;
+    const unsigned kept = tables.kept_by_ways[box_pattern(cand_[word(digit, Band)])];
+    if (kept == 0) return false;
+    const Word cells = cand_[word(digit, Band)] & tables.minirow_cells[kept];
     cand_[word(digit, Band)] = filtered_[word(digit, Band)] = cells;
-
-    // A box of this band that holds the digit in one column only gives the
-    // column its digit: the other bands lose that column.
-    const Word others_keep = tables.lone_columns_cleared[columns_of(cells)];
-    cand_[word(digit, next_band(Band))] &= others_keep;
-    cand_[word(digit, previous_band(Band))] &= others_keep;
+    band_patterns_[word(digit, Band)] = static_cast<std::uint16_t>(kept);
+    // New columns call for the stacks' ways; new rows alone do not.
+    const auto columns = static_cast<std::uint16_t>(columns_of(cells));
+    if (columns != columns_[word(digit, Band)]) {
+        columns_[word(digit, Band)] = columns;
+        stacks_due_ |= 1u << digit;
+    }
 
     // A row left with one cell for the digit decides that cell.
     for (unsigned rows = open_rows_[Band] >> (3 * digit) & 7; rows != 0; rows &= rows - 1) {
@@ -130,29 +176,37 @@ bool BandBoard::filter(int digit) {
     return true;
 }
 
-bool BandBoard::claim_columns(int digit) {
-    const Word in_band[3] = {columns_of(cand_[word(digit, 0)]), columns_of(cand_[word(digit, 1)]),
-                             columns_of(cand_[word(digit, 2)])};
-    if ((in_band[0] | in_band[1] | in_band[2]) != row_cells) return false;
-    // A column that only one band can serve has the digit in that band, so
-    // the rest of its box there loses it.
-    cand_[word(digit, 0)] &= tables.claimed_columns_kept[in_band[0] & ~(in_band[1] | in_band[2])];
-    cand_[word(digit, 1)] &= tables.claimed_columns_kept[in_band[1] & ~(in_band[0] | in_band[2])];
-    cand_[word(digit, 2)] &= tables.claimed_columns_kept[in_band[2] & ~(in_band[0] | in_band[1])];
+bool BandBoard::filter_stacks(int digit) {
+    const Word columns[3] = {columns_[word(digit, 0)], columns_[word(digit, 1)], columns_[word(digit, 2)]};
+    Word patterns = 0;
+    for (int stack = 0; stack < 3; ++stack) {
+        const int shift = 3 * stack;
+        const unsigned kept = tables.kept_by_ways[(columns[0] >> shift & 7) | (columns[1] >> shift & 7) << 3 |
+                                                  (columns[2] >> shift & 7) << 6];
+        if (kept == 0) return false;
+        patterns |= Word{kept} << (9 * stack);
+    }
+    stack_patterns_[digit] = patterns;
+    for (int band = 0; band < 3; ++band) cand_[word(digit, band)] &= columns_mask(band_columns(patterns, band));
     return true;
 }
 
-bool BandBoard::filter_changed_words(bool& changed) {
-    for (int digit = 0; digit < 9; ++digit) {
-        const bool in_0 = cand_[word(digit, 0)] != filtered_[word(digit, 0)];
-        const bool in_1 = cand_[word(digit, 1)] != filtered_[word(digit, 1)];
-        const bool in_2 = cand_[word(digit, 2)] != filtered_[word(digit, 2)];
-        if (!(in_0 || in_1 || in_2)) continue;
-        changed = true;
-        if (in_0 && !filter<0>(digit)) return false;
-        if (in_1 && !filter<1>(digit)) return false;
-        if (in_2 && !filter<2>(digit)) return false;
-        if (!claim_columns(digit)) return false;
+bool BandBoard::filter_changed_words() {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int digit = 0; digit < 9; ++digit) {
+            const bool in_0 = cand_[word(digit, 0)] != filtered_[word(digit, 0)];
+            const bool in_1 = cand_[word(digit, 1)] != filtered_[word(digit, 1)];
+            const bool in_2 = cand_[word(digit, 2)] != filtered_[word(digit, 2)];
+            if (!(in_0 || in_1 || in_2)) continue;
+            changed = true;
+            if (in_0 && !filter<0>(digit)) return false;
+            if (in_1 && !filter<1>(digit)) return false;
+            if (in_2 && !filter<2>(digit)) return false;
+            if ((stacks_due_ >> digit & 1) == 0) continue;
+            stacks_due_ &= ~(1u << digit);
+            if (!filter_stacks(digit)) return false;
+        }
     }
     return true;
 }
@@ -182,20 +236,121 @@ bool BandBoard::place_naked_singles(bool& found) {
     return true;
 }
 
+bool BandBoard::apply_triads(bool& found) {
+    const auto keep = [&](int index, Word cells) {
+        if ((cand_[index] & ~cells) == 0) return;
+        cand_[index] &= cells;
+        found = true;
+    };
+    // Mini-rows, band by band: those with an undecided cell only.
+    for (int band = 0; band < 3; ++band) {
+        const unsigned open = box_pattern(unsolved_[band]);
+        if (open == 0) continue;
+        BitCounter can;
+        BitCounter must;
+        for (int digit = 0; digit < 9; ++digit) {
+            const unsigned pattern = band_patterns_[word(digit, band)];
+            can.add(pattern);
+            must.add(tables.lone_in_row[pattern]);
+        }
+        if ((~can.three & 0x1ff) != 0 || must.four != 0) return false;
+        const unsigned reached_by_three = can.exactly_three() & open;
+        const unsigned used_by_three = must.three & open;
+        if ((reached_by_three | used_by_three) == 0) continue;
+        for (int digit = 0; digit < 9; ++digit) {
+            const unsigned pattern = band_patterns_[word(digit, band)];
+            const unsigned needed = reached_by_three & pattern;
+            const unsigned lost = (tables.whole_rows[needed] & ~needed) | (used_by_three & ~tables.lone_in_row[pattern]);
+            if (lost != 0) keep(word(digit, band), ~tables.minirow_cells[lost]);
+        }
+    }
+    // Mini-columns, all stacks at once.
+    Word open = 0;
+    for (int band = 0; band < 3; ++band) {
+        const Word columns = columns_of(unsolved_[band]);
+        open |= (columns & 7) << (3 * band) | (columns >> 3 & 7) << (9 + 3 * band) |
+                (columns >> 6 & 7) << (18 + 3 * band);
+    }
+    if (open == 0) return true;
+    BitCounter can;
+    BitCounter must;
+    for (int digit = 0; digit < 9; ++digit) {
+        can.add(stack_patterns_[digit]);
+        must.add(lone_in_stacks(stack_patterns_[digit]));
+    }
+    if ((~can.three & band_cells) != 0 || must.four != 0) return false;
+    const Word reached_by_three = can.exactly_three() & open;
+    const Word used_by_three = must.three & open;
+    if ((reached_by_three | used_by_three) == 0) return true;
+    for (int digit = 0; digit < 9; ++digit) {
+        const Word patterns = stack_patterns_[digit];
+        const Word needed = reached_by_three & patterns;
+        const Word barred = used_by_three & ~lone_in_stacks(patterns);
+        if ((needed | barred) == 0) continue;
+        for (int band = 0; band < 3; ++band) {
+            const Word needed_columns = band_columns(needed, band);
+            const Word lost = (tables.whole_rows[needed_columns] & ~needed_columns) | band_columns(barred, band);
+            if (lost != 0) keep(word(digit, band), ~columns_mask(lost));
+        }
+    }
+    return true;
+}
+
 bool BandBoard::propagate() {
     for (;;) {
-        for (bool changed = true; changed;) {
-            changed = false;
-            if (!filter_changed_words(changed)) return false;
-        }
+        if (!filter_changed_words()) return false;
         bool found = false;
         if (!place_naked_singles(found)) return false;
+        if (found) continue;
+        if (!apply_triads(found)) return false;
         if (!found) return true;
     }
 }
 
-int BandBoard::branch_cell() const {
-    // Cells down to two digits, band by band.
+BandBoard::Branch BandBoard::branch() const {
+    const Branch ways = branch_on_ways();
+    return ways.kind == Branch::Kind::ways ? ways : branch_on_pair();
+}
+
+// A digit with two ways left, in the band or stack with the fewest ways of
+// all its digits (the first such digit).
+BandBoard::Branch BandBoard::branch_on_ways() const {
+    Branch best;
+    int best_total = 1000;
+    for (int band = 0; band < 3; ++band) {
+        int total = 0;
+        int pick = -1;
+        for (int digit = 0; digit < 9; ++digit) {
+            const int ways = tables.way_count[band_patterns_[word(digit, band)]];
+            total += ways;
+            if (ways == 2 && pick < 0) pick = digit;
+        }
+        if (pick >= 0 && total < best_total) {
+            best_total = total;
+            best = Branch{.kind = Branch::Kind::ways, .stack = false, .unit = band, .digit = pick,
+                          .ways = tables.first_ways[band_patterns_[word(pick, band)]]};
+        }
+    }
+    for (int stack = 0; stack < 3; ++stack) {
+        int total = 0;
+        int pick = -1;
+        for (int digit = 0; digit < 9; ++digit) {
+            const int ways = tables.way_count[(stack_patterns_[digit] >> (9 * stack)) & 0x1ff];
+            total += ways;
+            if (ways == 2 && pick < 0) pick = digit;
+        }
+        if (pick >= 0 && total < best_total) {
+            best_total = total;
+            best = Branch{.kind = Branch::Kind::ways, .stack = true, .unit = stack, .digit = pick,
+                          .ways = tables.first_ways[(stack_patterns_[pick] >> (9 * stack)) & 0x1ff]};
+        }
+    }
+    return best;
+}
+
+// The two-digit cell that shares a unit with the most others (deciding it
+// decides more of them); failing that, the first cell with the fewest digits.
+BandBoard::Branch BandBoard::branch_on_pair() const {
     std::array<Word, 3> pairs{};
     for (int band = 0; band < 3; ++band) {
         Word once = 0;
@@ -209,9 +364,6 @@ int BandBoard::branch_cell() const {
         }
         pairs[band] = unsolved_[band] & ~thrice;
     }
-    // Of those, the one that shares a unit with the most others: deciding it
-    // decides more of them. Against the first such cell, this took the nodes
-    // on the hardest puzzles down by a fifth.
     int best = -1;
     int best_count = -1;
     for (int band = 0; band < 3; ++band) {
@@ -227,26 +379,47 @@ int BandBoard::branch_cell() const {
             }
         }
     }
-    if (best >= 0) return best;
-
-    // No cell is down to two digits (seldom): the first with the fewest.
-    int best_digits = 10;
-    for (int cell = 0; cell < 81; ++cell) {
-        if (decided(cell)) continue;
-        const int count = tables.bit_counts[digits(cell)];
-        if (count < best_digits) {
-            best = cell;
-            best_digits = count;
+    if (best < 0) {
+        int best_digits = 10;
+        for (int cell = 0; cell < 81; ++cell) {
+            if (decided(cell)) continue;
+            const int count = tables.bit_counts[digits(cell)];
+            if (count < best_digits) {
+                best = cell;
+                best_digits = count;
+            }
         }
     }
-    return best;
+    if (best < 0) return Branch{};
+    return Branch{.kind = Branch::Kind::cell, .cell = best, .digits = digits(best)};
 }
 
-int BandBoard::lowest_undecided() const {
+BandBoard::Branch BandBoard::lowest_branch() const {
     for (int band = 0; band < 3; ++band) {
-        if (unsolved_[band] != 0) return 27 * band + std::countr_zero(unsolved_[band]);
+        if (unsolved_[band] == 0) continue;
+        const int cell = 27 * band + std::countr_zero(unsolved_[band]);
+        return Branch{.kind = Branch::Kind::cell, .cell = cell, .digits = digits(cell)};
     }
-    return -1;
+    return Branch{};
+}
+
+void BandBoard::take(const Branch& branch, int which) {
+    if (branch.kind == Branch::Kind::cell) {
+        unsigned digits = branch.digits;
+        for (int k = 0; k < which; ++k) digits &= digits - 1;
+        place(branch.cell, static_cast<DigitMask>(digits & (~digits + 1)));
+        return;
+    }
+    const unsigned way = branch.ways[which];
+    if (!branch.stack) {
+        cand_[word(branch.digit, branch.unit)] &= tables.minirow_cells[way];
+        return;
+    }
+    for (int band = 0; band < 3; ++band) {
+        const Word stack_columns = Word{7} << (3 * branch.unit);
+        const Word way_columns = Word{(way >> (3 * band)) & 7} << (3 * branch.unit);
+        cand_[word(branch.digit, band)] &= ~columns_mask(stack_columns & ~way_columns);
+    }
 }
 
 DigitMask BandBoard::digits(int cell) const {

@@ -1,26 +1,30 @@
 #pragma once
 // A search node for grids that are ordinary sudokus: every given digit counts
 // against every open peer, and no two given digits of a unit are equal. Kept
-// as one 27-bit word per digit and band (three rows of nine cells), so that a
-// placement, the naked and hidden singles and the box-line interactions are a
-// few mask operations over whole bands.
+// as one 27-bit word per digit and band (three rows of nine cells), so that
+// the rules below are a few mask operations over whole bands.
 //
-// Per digit and band the three rows each take the digit once, in three
-// different boxes: one of six patterns. A word's rows tell which boxes each
-// row can still use (its "box pattern", nine bits); the patterns that fit
-// keep their cells and every other cell loses the digit. That one table look
-// finds hidden singles in boxes, pointing pairs and claiming in rows at once.
-// Columns get two cheaper rules: a box that holds the digit in one column only
-// takes it from that column in the other bands, and a column that can hold
-// the digit in one band only keeps it within its box there.
+// Per digit and band, the three rows each take the digit once, in three
+// different boxes: one of six "ways". A word's rows tell which boxes each row
+// can still use, its box pattern (nine bits, one per mini-row: the three cells
+// of a row within a box); the ways that fit the pattern keep their cells and
+// every other cell loses the digit. That one table look finds hidden singles
+// in boxes, pointing and claiming along rows. The same holds per digit and
+// stack (three columns of boxes) for columns and mini-columns. Rows left with
+// one place decide their cell; cells left with one digit decide themselves.
 //
-// Measured on the shared puzzle sets (release build, 2-core machine): the
-// column rule for claiming saved a tenth of the nodes on hard puzzles and
-// cost less than it saved; bivalue cells beat the fewest-candidates scan
-// for branching because they come free with the naked-singles count.
+// Across digits, each mini-row and mini-column holds exactly three digits
+// ("triads"): one that only three digits can reach holds those three, and one
+// that three digits must use holds no other. This costs about a tenth of a
+// node and cut the nodes of the hardest puzzles by a third.
+//
+// Branching follows the ways: a digit with two ways left in the band or stack
+// with the fewest ways in all. Against branching on two-digit cells this
+// halved the nodes of the puzzles that take longest, and took the slowest
+// 17-clue puzzle from 356 nodes to 2. Where no digit has two ways left, the
+// board branches on a two-digit cell.
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "search_problem.hpp"
@@ -33,6 +37,21 @@ public:
     // A finished board's words: where each digit stands, band by band.
     using Solution = std::array<Word, 27>;
 
+    // The alternatives a node branches into: the digits of a cell in
+    // ascending order, or the two ways of a digit in a band or stack.
+    struct Branch {
+        enum class Kind { none, cell, ways } kind = Kind::none;
+        int cell = 0;         // kind cell
+        DigitMask digits = 0;
+        bool stack = false;   // kind ways: the unit is a stack, else a band
+        int unit = 0;
+        int digit = 0;        // 0..8
+        std::array<std::uint16_t, 2> ways{};  // mini-rows (or mini-columns) of each way
+
+        // The number of alternatives; 0 when the board is solved.
+        int count() const;
+    };
+
     // The board of `problem`, whose given digits must form an ordinary sudoku
     // (see SearchProblem::is_sudoku), not yet propagated.
     explicit BandBoard(const SearchProblem& problem);
@@ -41,11 +60,12 @@ public:
     // when the board holds no solution.
     bool propagate();
 
-    // The undecided cell to branch on, or -1 when every cell is decided. Call
-    // only on a propagated board.
-    int branch_cell() const;
-    // The lowest undecided cell, or -1.
-    int lowest_undecided() const;
+    // Where to branch; call only on a propagated board.
+    Branch branch() const;
+    // The lowest undecided cell with its digits, for a search in index order.
+    Branch lowest_branch() const;
+    // Takes alternative `which` of `branch`.
+    void take(const Branch& branch, int which);
 
     bool decided(int cell) const { return (unsolved_[band_of(cell)] & bit_of(cell)) == 0; }
     // The digits `cell` may still take.
@@ -71,26 +91,34 @@ private:
     // other digits of its band in a few vector operations.
     static constexpr int word(int digit, int band) { return 9 * band + digit; }
 
-    // Filters the word of `digit` in band `Band` by the band's patterns,
-    // decides the cells of rows left with one place, and takes the lone
-    // columns of its boxes from the other bands. False when it is left
-    // without a place for the digit.
+    // Filters the word of `digit` in band `Band` by the band's ways and
+    // decides the cells of rows left with one place. False when no way is left.
     template <int Band>
     bool filter(int digit);
-    // Columns that only one band can serve keep the digit within their box
-    // there; false when a column has no place for it.
-    bool claim_columns(int digit);
-    // Filters every word that changed since it was last filtered; sets
-    // `changed` when there was one.
-    bool filter_changed_words(bool& changed);
+    // Filters the words of `digit` by the stacks' ways; false when a stack
+    // has none left.
+    bool filter_stacks(int digit);
+    // Filters every word that changed since it was last filtered, until
+    // nothing changes.
+    bool filter_changed_words();
     // Places every cell left with a single digit; false on an empty cell.
     // Sets `found` when it placed one.
     bool place_naked_singles(bool& found);
+    // The triad rules; false on a contradiction, `found` set on a change.
+    bool apply_triads(bool& found);
+    Branch branch_on_ways() const;
+    Branch branch_on_pair() const;
 
     alignas(16) std::array<Word, 27> cand_{};  // [9 * band + digit]: cells that may hold the digit
     std::array<Word, 27> filtered_{};              // each word as last filtered
     std::array<Word, 3> unsolved_{};               // cells not yet decided, per band
     std::array<Word, 3> open_rows_{};              // bit 3 * digit + row: the row lacks the digit
+    // Box patterns of the words and stack patterns of the digits (bit
+    // 9 * stack + 3 * band + column % 3), as the filters last left them.
+    std::array<std::uint16_t, 27> band_patterns_{};
+    std::array<Word, 9> stack_patterns_{};
+    std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as last filtered
+    unsigned stacks_due_ = 0;                  // digits whose stacks to filter
 };
 
 }  // namespace gridwick::detail

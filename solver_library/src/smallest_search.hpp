@@ -19,9 +19,8 @@
 
 namespace gridwick::detail {
 
-// Board's interface (see band_board.hpp): propagate, branch_cell,
-// lowest_undecided, decided, digits, place, remove, solution, digit_at,
-// narrow_below.
+// Board's interface (see band_board.hpp): propagate, branch, lowest_branch,
+// take, decided, digits, place, remove, solution, digit_at, narrow_below.
 template <typename Board>
 class Search {
 public:
@@ -49,23 +48,22 @@ private:
             return true;
         }
         if (nodes_left_ > 0) --nodes_left_;
-        const int cell = order_ == Order::lowest_index ? board.lowest_undecided() : board.branch_cell();
-        if (cell < 0) {
+        const typename Board::Branch branch =
+            order_ == Order::lowest_index ? board.lowest_branch() : board.branch();
+        const int alternatives = branch.count();
+        if (alternatives == 0) {
             best_ = board.solution();
             return ++solutions_ == limit_;
         }
-        for (unsigned options = board.digits(cell); options != 0;) {
-            const auto digit = static_cast<DigitMask>(options & (~options + 1));
-            options ^= digit;
-            if (options == 0) return try_digit(board, cell, digit);
+        for (int which = 0; which + 1 < alternatives; ++which) {
             Board child = board;
-            if (try_digit(child, cell, digit)) return true;
+            if (try_alternative(child, branch, which)) return true;
         }
-        return false;
+        return try_alternative(board, branch, alternatives - 1);
     }
 
-    bool try_digit(Board& board, int cell, DigitMask digit) {
-        board.place(cell, digit);
+    bool try_alternative(Board& board, const typename Board::Branch& branch, int which) {
+        board.take(branch, which);
         if (!board.propagate()) return false;
         // Once a solution is known, only smaller ones are of interest.
         for (bool changed = solutions_ > 0; changed;) {

@@ -182,24 +182,33 @@ bool UnitBoard::propagate() {
     }
 }
 
-int UnitBoard::branch_cell() const {
+UnitBoard::Branch UnitBoard::branch() const {
     int best = -1;
     int best_count = 10;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && best_count > 2; ++k) {
         for (std::uint64_t word = undecided_.word(k); word != 0; word &= word - 1) {
             const int cell = 64 * k + std::countr_zero(word);
             const int count = count_digits(cells_[cell]);
             if (count < best_count) {
                 best = cell;
                 best_count = count;
-                if (count == 2) return best;
+                if (count == 2) break;
             }
         }
     }
-    return best;
+    return best < 0 ? Branch{} : Branch{best, cells_[best]};
 }
 
-int UnitBoard::lowest_undecided() const { return undecided_.lowest(); }
+UnitBoard::Branch UnitBoard::lowest_branch() const {
+    const int cell = undecided_.lowest();
+    return cell < 0 ? Branch{} : Branch{cell, cells_[cell]};
+}
+
+void UnitBoard::take(const Branch& branch, int which) {
+    unsigned digits = branch.digits;
+    for (int k = 0; k < which; ++k) digits &= digits - 1;
+    place(branch.cell, static_cast<DigitMask>(digits & (~digits + 1)));
+}
 
 bool UnitBoard::narrow_below(const Solution& best, bool& changed) {
     changed = false;

@@ -10,6 +10,7 @@
 // band board, and needed only for the few grids that board cannot take.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "search_problem.hpp"
@@ -21,6 +22,15 @@ public:
     // Each open cell's digits once decided; 0 for the other cells.
     using Solution = std::array<DigitMask, cell_count>;
 
+    // The alternatives a node branches into: the digits of a cell in
+    // ascending order.
+    struct Branch {
+        int cell = -1;
+        DigitMask digits = 0;
+        // The number of alternatives; 0 when every open cell is decided.
+        int count() const { return std::popcount(static_cast<unsigned>(digits)); }
+    };
+
     // The board of `problem`, not yet propagated.
     explicit UnitBoard(const SearchProblem& problem);
 
@@ -28,11 +38,13 @@ public:
     // False when the board holds no solution.
     bool propagate();
 
-    // The undecided cell with the fewest digits (the lowest such), or -1 when
-    // every open cell is decided. Call only on a propagated board.
-    int branch_cell() const;
-    // The lowest undecided cell, or -1.
-    int lowest_undecided() const;
+    // The undecided cell with the fewest digits (the lowest such). Call only
+    // on a propagated board.
+    Branch branch() const;
+    // The lowest undecided cell.
+    Branch lowest_branch() const;
+    // Takes alternative `which` of `branch`: its which-th lowest digit.
+    void take(const Branch& branch, int which);
 
     bool decided(int cell) const { return !undecided_.contains(cell); }
     DigitMask digits(int cell) const { return cells_[cell]; }
