@@ -44,6 +44,9 @@ struct Tables {
     // The cells of a cell's row and box within its band, by its bit there,
     // less the cell itself.
     std::array<Word, 27> band_peers{};
+    // The cells of a set of rows of a band, and the columns of a set of its boxes.
+    std::array<Word, 8> rows_cells{};
+    std::array<Word, 8> boxes_columns{};
 };
 
 constexpr Tables make_tables() {
@@ -73,6 +76,13 @@ constexpr Tables make_tables() {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
+    }
+    for (unsigned set = 0; set < 8; ++set) {
+        for (int k = 0; k < 3; ++k) {
+            if ((set >> k & 1) == 0) continue;
+            t.rows_cells[set] |= row_mask(k);
+            t.boxes_columns[set] |= Word{7} << (3 * k);
+        }
     }
     for (int bit = 0; bit < 27; ++bit) {
         const Word box = columns_mask(Word{7} << (bit % 9 / 3 * 3));
@@ -137,14 +147,50 @@ int BandBoard::Branch::count() const {
 }
 
 BandBoard::BandBoard(const SearchProblem& problem) {
-    for (int cell = 0; cell < 81; ++cell) {
-        unsigned digits = problem.open[cell] ? problem.allowed[cell] : digit_bit(problem.given[cell]);
-        for (; digits != 0; digits &= digits - 1) cand_[word(std::countr_zero(digits), band_of(cell))] |= bit_of(cell);
+    for (int band = 0; band < 3; ++band) {
+        for (int bit = 0; bit < 27; ++bit) {
+            const int cell = 27 * band + bit;
+            unsigned digits = problem.open[cell] ? problem.allowed[cell] : digit_bit(problem.given[cell]);
+            for (; digits != 0; digits &= digits - 1) cand_[word(std::countr_zero(digits), band)] |= Word{1} << bit;
+        }
     }
     unsolved_.fill(band_cells);
     open_rows_.fill(band_cells);
     // No word equals its filtered_ yet: each is filtered once, and every
     // digit's stacks too.
+    filtered_.fill(~Word{0});
+    stacks_due_ = row_cells;
+}
+
+BandBoard::BandBoard(const GridDigits& grid, const UnitGivens& givens) {
+    std::array<Word, 3> given_cells{};
+    std::array<Word, 27> given_at{};
+    for (int cell = 0; cell < 81; ++cell) {
+        if (grid[cell] == 0) continue;
+        given_cells[band_of(cell)] |= bit_of(cell);
+        given_at[word(grid[cell] - 1, band_of(cell))] |= bit_of(cell);
+    }
+    // Each digit may stand where no given cell of the row, column or box
+    // holds it, and where it is given.
+    for (int digit = 0; digit < 9; ++digit) {
+        unsigned rows = 0;
+        Word columns = 0;
+        unsigned boxes = 0;
+        for (int k = 0; k < 9; ++k) {
+            rows |= (givens.digits[k] >> digit & 1u) << k;
+            columns |= (givens.digits[9 + k] >> digit & 1u) << k;
+            boxes |= (givens.digits[18 + k] >> digit & 1u) << k;
+        }
+        const Word free_columns = columns_mask(row_cells & ~columns);
+        for (int band = 0; band < 3; ++band) {
+            const unsigned free_rows = ~rows >> (3 * band) & 7;
+            const unsigned free_boxes = ~boxes >> (3 * band) & 7;
+            const Word free = tables.rows_cells[free_rows] & columns_mask(tables.boxes_columns[free_boxes]);
+            cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[word(digit, band)];
+        }
+    }
+    unsolved_.fill(band_cells);
+    open_rows_.fill(band_cells);
     filtered_.fill(~Word{0});
     stacks_due_ = row_cells;
 }
@@ -192,23 +238,31 @@ bool BandBoard::filter_stacks(int digit) {
 }
 
 bool BandBoard::filter_changed_words() {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int digit = 0; digit < 9; ++digit) {
-            const bool in_0 = cand_[word(digit, 0)] != filtered_[word(digit, 0)];
-            const bool in_1 = cand_[word(digit, 1)] != filtered_[word(digit, 1)];
-            const bool in_2 = cand_[word(digit, 2)] != filtered_[word(digit, 2)];
-            if (!(in_0 || in_1 || in_2)) continue;
-            changed = true;
-            if (in_0 && !filter<0>(digit)) return false;
-            if (in_1 && !filter<1>(digit)) return false;
-            if (in_2 && !filter<2>(digit)) return false;
-            if ((stacks_due_ >> digit & 1) == 0) continue;
-            stacks_due_ &= ~(1u << digit);
-            if (!filter_stacks(digit)) return false;
+    for (;;) {
+        // Bands first, until they settle: a digit's columns may change
+        // several times before its stacks are looked at once.
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int digit = 0; digit < 9; ++digit) {
+                if (cand_[word(digit, 0)] != filtered_[word(digit, 0)]) {
+                    if (!filter<0>(digit)) return false;
+                    changed = true;
+                }
+                if (cand_[word(digit, 1)] != filtered_[word(digit, 1)]) {
+                    if (!filter<1>(digit)) return false;
+                    changed = true;
+                }
+                if (cand_[word(digit, 2)] != filtered_[word(digit, 2)]) {
+                    if (!filter<2>(digit)) return false;
+                    changed = true;
+                }
+            }
+        }
+        if (stacks_due_ == 0) return true;
+        for (; stacks_due_ != 0; stacks_due_ &= stacks_due_ - 1) {
+            if (!filter_stacks(std::countr_zero(stacks_due_))) return false;
         }
     }
-    return true;
 }
 
 bool BandBoard::place_naked_singles(bool& found) {
@@ -436,6 +490,18 @@ DigitMask BandBoard::digit_at(const Solution& solution, int cell) {
         if ((solution[word(digit, band)] & bit_of(cell)) != 0) return digit_bit(static_cast<unsigned>(digit + 1));
     }
     return 0;
+}
+
+GridDigits BandBoard::grid_of(const Solution& solution) {
+    GridDigits digits{};
+    for (int band = 0; band < 3; ++band) {
+        for (int digit = 0; digit < 9; ++digit) {
+            for (Word cells = solution[word(digit, band)]; cells != 0; cells &= cells - 1) {
+                digits[27 * band + std::countr_zero(cells)] = static_cast<std::uint8_t>(digit + 1);
+            }
+        }
+    }
+    return digits;
 }
 
 void BandBoard::place(int cell, DigitMask digit) {

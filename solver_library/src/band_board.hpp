@@ -55,6 +55,9 @@ public:
     // The board of `problem`, whose given digits must form an ordinary sudoku
     // (see SearchProblem::is_sudoku), not yet propagated.
     explicit BandBoard(const SearchProblem& problem);
+    // The board of the ordinary sudoku of a grid's given digits, which must
+    // repeat none (`givens` tells each unit's).
+    BandBoard(const GridDigits& grid, const UnitGivens& givens);
 
     // Draws every conclusion of the rules above until none is left. False
     // when the board holds no solution.
@@ -78,6 +81,8 @@ public:
     // The digits of a board without undecided cells.
     Solution solution() const { return cand_; }
     static DigitMask digit_at(const Solution& solution, int cell);
+    // All 81 digits of a solution.
+    static GridDigits grid_of(const Solution& solution);
 
     // Narrows the board to its solutions that are smaller than `best` read in
     // index order. False when none can be; `changed` tells whether the board

@@ -1,5 +1,6 @@
 #include "gridwick/lib.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -40,14 +41,11 @@ GridText read_grid_text(const std::string& text) {
     return grid;
 }
 
-// True when every unit holds each digit once.
+// True when every unit holds each digit once: 81 digits 1..9 that repeat
+// none in any unit.
 bool is_full_solution(const GridDigits& digits) {
-    for (const detail::Unit& unit : detail::geometry.units) {
-        unsigned seen = 0;
-        for (const auto cell : unit) seen |= 1u << digits[cell];
-        if (seen != 0x3fe) return false;
-    }
-    return true;
+    if (std::find(digits.begin(), digits.end(), 0) != digits.end()) return false;
+    return !detail::unit_givens(digits).repeated;
 }
 
 }  // namespace
@@ -64,18 +62,20 @@ SolveOutcome solve_grid(const std::string& grid_text, const MessageSink& sink) {
     const detail::UnitGivens givens = detail::unit_givens(grid.digits);
     if (givens.repeated) return verdict(Kind::InvalidInitialGrid);
 
+    // Almost every grid is an ordinary sudoku, whose solutions need no check.
+    const bool ordinary = detail::is_ordinary_grid(grid.digits, givens);
     const std::optional<detail::Assignment> assignment =
-        detail::smallest_assignment(detail::grid_search_problem(grid.digits, givens));
+        ordinary ? detail::smallest_sudoku_solution(grid.digits, givens)
+                 : detail::smallest_assignment(detail::grid_search_problem(grid.digits, givens));
     if (!assignment) {
         detail::tell(sink, detail::no_solution_message);
         return verdict(Kind::NoSolution);
     }
     GridDigits solution = grid.digits;
     for (std::size_t cell = 0; cell < cell_count; ++cell) solution[cell] |= (*assignment)[cell];
-    // Only a grid that keeps a lone candidate against a given cell below it
-    // completes without being a solution; 81 given digits that repeat none
-    // always form one.
-    if (!is_full_solution(solution)) {
+    // The others keep a lone candidate against a given cell below it; the
+    // walk completes them, and the full check rejects the result.
+    if (!ordinary && !is_full_solution(solution)) {
         detail::tell(sink, detail::rejected_solution_message);
         return verdict(Kind::NoSolution);
     }

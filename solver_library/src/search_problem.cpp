@@ -15,21 +15,18 @@ DigitMask candidate_mask(const Cell& cell) {
 }  // namespace
 
 bool SearchProblem::is_sudoku() const {
-    UnitGivens givens;
+    GridDigits digits{};
     for (int cell = 0; cell < 81; ++cell) {
         if (open[cell]) continue;
         if (given[cell] < 1 || given[cell] > 9) return false;
-        for (const auto unit : geometry.units_of[cell]) {
-            const DigitMask digit = digit_bit(given[cell]);
-            if ((givens.digits[unit] & digit) != 0) return false;
-            givens.digits[unit] |= digit;
-        }
+        digits[cell] = given[cell];
     }
+    const UnitGivens givens = unit_givens(digits);
+    if (givens.repeated) return false;
     for (int cell = 0; cell < 81; ++cell) {
-        if (!open[cell]) continue;
-        for (const auto unit : geometry.units_of[cell]) {
-            if ((allowed[cell] & givens.digits[unit]) != 0) return false;
-        }
+        const auto& units = geometry.units_of[cell];
+        const DigitMask peers = givens.digits[units[0]] | givens.digits[units[1]] | givens.digits[units[2]];
+        if (open[cell] && (allowed[cell] & peers) != 0) return false;
     }
     return true;
 }
@@ -79,16 +76,46 @@ SearchProblem make_search_problem(const CellList& cells) {
 }
 
 UnitGivens unit_givens(const GridDigits& grid) {
-    UnitGivens givens;
-    for (int cell = 0; cell < 81; ++cell) {
-        if (grid[cell] == 0) continue;
-        const DigitMask digit = digit_bit(grid[cell]);
-        for (const auto unit : geometry.units_of[cell]) {
-            givens.repeated = givens.repeated || (givens.digits[unit] & digit) != 0;
-            givens.digits[unit] |= digit;
+    std::array<unsigned, 9> rows{};
+    std::array<unsigned, 9> columns{};
+    std::array<unsigned, 9> boxes{};
+    unsigned repeats = 0;
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            // Digit 0 sets bit 0 of the shifted mask, which the shift drops.
+            const unsigned digit = (1u << grid[9 * row + column]) >> 1;
+            unsigned& in_box = boxes[row / 3 * 3 + column / 3];
+            repeats |= (rows[row] | columns[column] | in_box) & digit;
+            rows[row] |= digit;
+            columns[column] |= digit;
+            in_box |= digit;
         }
     }
+    UnitGivens givens;
+    for (int k = 0; k < 9; ++k) {
+        givens.digits[k] = static_cast<DigitMask>(rows[k]);
+        givens.digits[9 + k] = static_cast<DigitMask>(columns[k]);
+        givens.digits[18 + k] = static_cast<DigitMask>(boxes[k]);
+    }
+    givens.repeated = repeats != 0;
     return givens;
+}
+
+bool is_ordinary_grid(const GridDigits& grid, const UnitGivens& givens) {
+    for (int row = 0; row < 9; ++row) {
+        const auto missing = static_cast<DigitMask>(all_digits & ~givens.digits[row]);
+        if ((missing & (missing - 1)) != 0) continue;  // not a row of eight given digits
+        int cell = 9 * row;
+        while (grid[cell] != 0) ++cell;
+        const auto& units = geometry.units_of[cell];
+        if ((givens.digits[units[1]] & ~givens.digits[units[2]] & missing) == 0) continue;
+        // The column gives the digit outside the cell's box: the walk compares
+        // them only when the given lies above (and the cell is not cell 0).
+        int holder = column_of(cell);
+        while (grid[holder] != digit_of(missing)) holder += 9;
+        if (holder > cell || cell == 0) return false;
+    }
+    return true;
 }
 
 // The row pass takes the row's given digits from every open cell. The column

@@ -61,4 +61,11 @@ UnitGivens unit_givens(const GridDigits& grid);
 // passes leave of `grid`, made without them.
 SearchProblem grid_search_problem(const GridDigits& grid, const UnitGivens& givens);
 
+// True when that problem is the ordinary sudoku of the grid's given digits,
+// as it is unless the passes leave the one open cell of a row that gives
+// eight digits its missing digit while a given cell of its column holds it
+// where the walk does not look (below it, or anywhere for cell 0). The
+// grid's given digits must repeat none.
+bool is_ordinary_grid(const GridDigits& grid, const UnitGivens& givens);
+
 }  // namespace gridwick::detail

@@ -20,7 +20,8 @@
 namespace gridwick::detail {
 
 // Board's interface (see band_board.hpp): propagate, branch, lowest_branch,
-// take, decided, digits, place, remove, solution, digit_at, narrow_below.
+// take, decided, digits, place, remove, solution, digit_at, grid_of,
+// narrow_below.
 template <typename Board>
 class Search {
 public:
@@ -118,18 +119,19 @@ typename Board::Solution settle_cells(Board board, typename Board::Solution know
     return known;
 }
 
-// The smallest solution of the board of a problem, as the problem's open
-// cells' digits; nothing when it has none. A board with several solutions
+// The smallest solution of a board, as the digits of its `open` cells (0
+// elsewhere); nothing when it has none. A board with several solutions
 // gets up to `index_order_nodes` nodes of a search in index order before its
 // cells are settled one by one.
 template <typename Board>
-std::optional<Assignment> smallest_solution(Board root, const SearchProblem& problem, int index_order_nodes) {
+std::optional<Assignment> smallest_solution(Board root, const std::array<bool, cell_count>& open,
+                                            int index_order_nodes) {
     if (!root.propagate()) return std::nullopt;
 
-    const auto assignment = [&problem](const typename Board::Solution& solution) {
-        Assignment digits{};
+    const auto assignment = [&open](const typename Board::Solution& solution) {
+        Assignment digits = Board::grid_of(solution);
         for (int cell = 0; cell < 81; ++cell) {
-            if (problem.open[cell]) digits[cell] = static_cast<std::uint8_t>(digit_of(Board::digit_at(solution, cell)));
+            if (!open[cell]) digits[cell] = 0;
         }
         return digits;
     };

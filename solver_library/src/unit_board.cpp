@@ -30,6 +30,14 @@ constexpr std::array<std::array<std::uint64_t, 2>, cell_count> peer_words = [] {
 
 }  // namespace
 
+GridDigits UnitBoard::grid_of(const Solution& solution) {
+    GridDigits digits{};
+    for (int cell = 0; cell < 81; ++cell) {
+        if (solution[cell] != 0) digits[cell] = static_cast<std::uint8_t>(digit_of(solution[cell]));
+    }
+    return digits;
+}
+
 int UnitBoard::CellSet::lowest() const {
     if (words_[0] != 0) return std::countr_zero(words_[0]);
     if (words_[1] != 0) return 64 + std::countr_zero(words_[1]);

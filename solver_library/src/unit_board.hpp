@@ -55,6 +55,8 @@ public:
 
     Solution solution() const { return cells_; }
     static DigitMask digit_at(const Solution& solution, int cell) { return solution[cell]; }
+    // The digits of the open cells of a solution, 0 elsewhere.
+    static GridDigits grid_of(const Solution& solution);
 
     // Narrows the board to its solutions that are smaller than `best` read in
     // index order. False when none can be; `changed` tells whether the board

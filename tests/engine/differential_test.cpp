@@ -113,10 +113,10 @@ std::string ending_of(const SearchRun& run) {
 // The smallest assignment as each board finds it; the unit board takes any
 // problem, the band board ordinary sudokus only.
 std::optional<Assignment> on_unit_board(const SearchProblem& problem, int index_order_nodes) {
-    return detail::smallest_solution(detail::UnitBoard(problem), problem, index_order_nodes);
+    return detail::smallest_solution(detail::UnitBoard(problem), problem.open, index_order_nodes);
 }
 std::optional<Assignment> on_band_board(const SearchProblem& problem, int index_order_nodes) {
-    return detail::smallest_solution(detail::BandBoard(problem), problem, index_order_nodes);
+    return detail::smallest_solution(detail::BandBoard(problem), problem.open, index_order_nodes);
 }
 
 // Runs the engine and the walk on the grids of one group and tallies how
@@ -169,6 +169,13 @@ public:
         EXPECT_EQ(direct.allowed, from_cells.allowed) << grid;
         EXPECT_EQ(direct.open, from_cells.open) << grid;
         EXPECT_EQ(direct.given, from_cells.given) << grid;
+        // solve_grid's test for the ordinary sudoku, and its board made
+        // from the grid's digits alone.
+        ASSERT_EQ(detail::is_ordinary_grid(grid_digits, givens), direct.is_sudoku()) << grid;
+        if (direct.is_sudoku()) {
+            EXPECT_EQ(detail::smallest_sudoku_solution(grid_digits, givens), detail::smallest_assignment(direct))
+                << grid;
+        }
     }
 
     // Compares solve_grid with the same pipeline around the walk, and with
