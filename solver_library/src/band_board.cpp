@@ -44,6 +44,9 @@ struct Tables {
     // The cells of a cell's row and box within its band, by its bit there,
     // less the cell itself.
     std::array<Word, 27> band_peers{};
+    // A stack's pattern as the bands' columns of the first stack, band b's
+    // at bit 9 * b.
+    std::array<Word, 512> columns_by_band{};
     // The cells of a set of rows of a band, and the columns of a set of its boxes.
     std::array<Word, 8> rows_cells{};
     std::array<Word, 8> boxes_columns{};
@@ -76,6 +79,7 @@ constexpr Tables make_tables() {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
+        for (int band = 0; band < 3; ++band) t.columns_by_band[v] |= Word{(v >> (3 * band)) & 7} << (9 * band);
     }
     for (unsigned set = 0; set < 8; ++set) {
         for (int k = 0; k < 3; ++k) {
@@ -225,15 +229,19 @@ bool BandBoard::filter(int digit) {
 bool BandBoard::filter_stacks(int digit) {
     const Word columns[3] = {columns_[word(digit, 0)], columns_[word(digit, 1)], columns_[word(digit, 2)]};
     Word patterns = 0;
+    Word kept_columns = 0;  // band b's at bit 9 * b
     for (int stack = 0; stack < 3; ++stack) {
         const int shift = 3 * stack;
         const unsigned kept = tables.kept_by_ways[(columns[0] >> shift & 7) | (columns[1] >> shift & 7) << 3 |
                                                   (columns[2] >> shift & 7) << 6];
         if (kept == 0) return false;
         patterns |= Word{kept} << (9 * stack);
+        kept_columns |= tables.columns_by_band[kept] << shift;
     }
     stack_patterns_[digit] = patterns;
-    for (int band = 0; band < 3; ++band) cand_[word(digit, band)] &= columns_mask(band_columns(patterns, band));
+    for (int band = 0; band < 3; ++band) {
+        cand_[word(digit, band)] &= columns_mask((kept_columns >> (9 * band)) & row_cells);
+    }
     return true;
 }
 
