@@ -104,7 +104,7 @@ UnitGivens unit_givens(const GridDigits& grid) {
 bool is_ordinary_grid(const GridDigits& grid, const UnitGivens& givens) {
     for (int row = 0; row < 9; ++row) {
         const auto missing = static_cast<DigitMask>(all_digits & ~givens.digits[row]);
-        if ((missing & (missing - 1)) != 0) continue;  // not a row of eight given digits
+        if (missing == 0 || (missing & (missing - 1)) != 0) continue;  // not a row of eight given digits
         int cell = 9 * row;
         while (grid[cell] != 0) ++cell;
         const auto& units = geometry.units_of[cell];

@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"EmptyGrid", empty_grid, Kind::Solved, test::smallest_solution},
         SolveCase{"Puzzle", test::sample_puzzle, Kind::Solved, test::sample_solution},
         SolveCase{"CompleteGrid", test::sample_solution, Kind::Solved, test::sample_solution},
+        // Rows that give all nine digits, first and last.
+        SolveCase{"RowsOfNineGivens",
+                  test::sample_solution.substr(0, 9) + test::sample_puzzle.substr(9, 63) + test::sample_solution.substr(72),
+                  Kind::Solved, test::sample_solution},
         SolveCase{"PuzzleWithSpaces", spaced(test::sample_puzzle, " "), Kind::Solved, test::sample_solution},
         SolveCase{"PuzzleWithLineFeeds", spaced(test::sample_puzzle, "\n"), Kind::Solved, test::sample_solution},
         SolveCase{"DigitsAfterTheGridIgnored", test::sample_puzzle + "99", Kind::Solved, test::sample_solution},
