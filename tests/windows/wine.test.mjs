@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  ORIGIN, gridMessage, httpRequest, openSocket, parseLog, portIsOpen, waitFor,
+  ORIGIN, dataDir, gridMessage, httpRequest, openSocket, parseLog, portIsOpen, waitFor,
 } from '../e2e/lib/server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -27,7 +27,7 @@ const nativeSolve = path.resolve(process.env.GRIDWICK_NATIVE_SOLVE ?? 'build/dev
 const gridwickExe = path.join(windowsDir, 'server', 'gridwick.exe');
 const solveExe = path.join(windowsDir, 'tools', 'gridwick-solve.exe');
 const pageFile = path.join(here, '..', '..', 'server', 'page', 'index.html');
-const puzzleDir = path.join(here, '..', '..', '..', 'shared', 'puzzles');
+const puzzleDir = path.join(dataDir, 'puzzles');
 
 // Creating a prefix takes Wine some 10 s, far more on a busy machine.
 const BOOT_TIMEOUT_MS = 240_000;

@@ -10,6 +10,7 @@ import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import WebSocket from 'ws';
 
 export const PORT = 3030;
@@ -17,6 +18,11 @@ export const HOST = '127.0.0.1';
 export const ORIGIN = `http://${HOST}:${PORT}`;
 
 const binary = process.env.GRIDWICK_BIN;
+
+// The repository's test data (tests/data), or the folder the build was
+// configured with (GRIDWICK_TEST_DATA_DIR).
+export const dataDir = process.env.GRIDWICK_TEST_DATA_DIR
+  ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'data');
 
 export function portIsOpen() {
   return new Promise((resolve) => {

@@ -2,8 +2,11 @@
 // kind with their expected replies, the process's memory and descriptors from
 // /proc, and round-trip percentiles.
 import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
 
-const puzzleFile = new URL('../../../../shared/puzzles/forum_hardest_1905_11plus.txt', import.meta.url);
+import { dataDir } from '../lib/server.mjs';
+
+const puzzleFile = path.join(dataDir, 'puzzles', 'forum_hardest_1905_11plus.txt');
 
 // The first `count` puzzles of the hardest set, each with exactly one solution.
 export function hardPuzzles(count) {
