@@ -9,6 +9,10 @@ if(MSVC)
 else()
   target_compile_options(gridwick_options INTERFACE -Wall -Wextra -Wpedantic)
 endif()
+# CI turns every warning into an error, so that none slips in.
+if(GRIDWICK_WARNINGS_AS_ERRORS)
+  target_compile_options(gridwick_options INTERFACE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
+endif()
 
 if(GRIDWICK_SANITIZE)
   target_compile_options(gridwick_options INTERFACE
