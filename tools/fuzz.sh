@@ -14,7 +14,8 @@ build=build/fuzz
 data=tests/data
 fuzzers=(string_to_digits_fuzzer solve_grid_fuzzer grid_message_fuzzer)
 
-cmake --preset fuzz >/dev/null
+# shellcheck disable=SC2086 # GRIDWICK_CONFIGURE_ARGS holds several arguments
+cmake --preset fuzz ${GRIDWICK_CONFIGURE_ARGS:-} >/dev/null
 cmake --build --preset fuzz -j 2 --target "${fuzzers[@]}"
 
 if [ "${1:-}" = --merge ]; then
