@@ -166,29 +166,31 @@ BandBoard::BandBoard(const SearchProblem& problem) {
     stacks_due_ = row_cells;
 }
 
-BandBoard::BandBoard(const GridDigits& grid, const UnitGivens& givens) {
-    std::array<Word, 3> given_cells{};
+BandBoard::BandBoard(const GridDigits& grid) {
+    // Per digit, the rows, columns and boxes that give it, and the cells that
+    // hold it; per band, the cells that hold a given digit.
+    std::array<unsigned, 9> rows{};
+    std::array<Word, 9> columns{};
+    std::array<unsigned, 9> boxes{};
     std::array<Word, 27> given_at{};
+    std::array<Word, 3> given_cells{};
     for (int cell = 0; cell < 81; ++cell) {
         if (grid[cell] == 0) continue;
-        given_cells[band_of(cell)] |= bit_of(cell);
-        given_at[word(grid[cell] - 1, band_of(cell))] |= bit_of(cell);
+        const int digit = grid[cell] - 1;
+        const int band = band_of(cell);
+        rows[digit] |= 1u << (cell / 9);
+        columns[digit] |= Word{1} << (cell % 9);
+        boxes[digit] |= 1u << (cell / 27 * 3 + cell % 9 / 3);
+        given_at[word(digit, band)] |= bit_of(cell);
+        given_cells[band] |= bit_of(cell);
     }
     // Each digit may stand where no given cell of the row, column or box
     // holds it, and where it is given.
     for (int digit = 0; digit < 9; ++digit) {
-        unsigned rows = 0;
-        Word columns = 0;
-        unsigned boxes = 0;
-        for (int k = 0; k < 9; ++k) {
-            rows |= (givens.digits[k] >> digit & 1u) << k;
-            columns |= (givens.digits[9 + k] >> digit & 1u) << k;
-            boxes |= (givens.digits[18 + k] >> digit & 1u) << k;
-        }
-        const Word free_columns = columns_mask(row_cells & ~columns);
+        const Word free_columns = columns_mask(row_cells & ~columns[digit]);
         for (int band = 0; band < 3; ++band) {
-            const unsigned free_rows = ~rows >> (3 * band) & 7;
-            const unsigned free_boxes = ~boxes >> (3 * band) & 7;
+            const unsigned free_rows = ~rows[digit] >> (3 * band) & 7;
+            const unsigned free_boxes = ~boxes[digit] >> (3 * band) & 7;
             const Word free = tables.rows_cells[free_rows] & columns_mask(tables.boxes_columns[free_boxes]);
             cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[word(digit, band)];
         }
@@ -370,6 +372,7 @@ bool BandBoard::propagate() {
 }
 
 BandBoard::Branch BandBoard::branch() const {
+    if ((unsolved_[0] | unsolved_[1] | unsolved_[2]) == 0) return Branch{};
     const Branch ways = branch_on_ways();
     return ways.kind == Branch::Kind::ways ? ways : branch_on_pair();
 }

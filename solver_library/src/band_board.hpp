@@ -56,8 +56,8 @@ public:
     // (see SearchProblem::is_sudoku), not yet propagated.
     explicit BandBoard(const SearchProblem& problem);
     // The board of the ordinary sudoku of a grid's given digits, which must
-    // repeat none (`givens` tells each unit's).
-    BandBoard(const GridDigits& grid, const UnitGivens& givens);
+    // repeat none.
+    explicit BandBoard(const GridDigits& grid);
 
     // Draws every conclusion of the rules above until none is left. False
     // when the board holds no solution.

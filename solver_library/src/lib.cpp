@@ -65,7 +65,7 @@ SolveOutcome solve_grid(const std::string& grid_text, const MessageSink& sink) {
     // Almost every grid is an ordinary sudoku, whose solutions need no check.
     const bool ordinary = detail::is_ordinary_grid(grid.digits, givens);
     const std::optional<detail::Assignment> assignment =
-        ordinary ? detail::smallest_sudoku_solution(grid.digits, givens)
+        ordinary ? detail::smallest_sudoku_solution(grid.digits)
                  : detail::smallest_assignment(detail::grid_search_problem(grid.digits, givens));
     if (!assignment) {
         detail::tell(sink, detail::no_solution_message);

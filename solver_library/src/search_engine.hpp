@@ -26,9 +26,7 @@ namespace gridwick::detail {
 std::optional<Assignment> smallest_assignment(const SearchProblem& problem, int index_order_nodes = 300);
 
 // The same for the ordinary sudoku of a grid's given digits, which must
-// repeat none (`givens` tells each unit's): the digits of its empty cells in
-// its smallest solution.
-std::optional<Assignment> smallest_sudoku_solution(const GridDigits& grid, const UnitGivens& givens,
-                                                   int index_order_nodes = 300);
+// repeat none: the digits of its empty cells in its smallest solution.
+std::optional<Assignment> smallest_sudoku_solution(const GridDigits& grid, int index_order_nodes = 300);
 
 }  // namespace gridwick::detail

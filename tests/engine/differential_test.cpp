@@ -173,7 +173,7 @@ public:
         // from the grid's digits alone.
         ASSERT_EQ(detail::is_ordinary_grid(grid_digits, givens), direct.is_sudoku()) << grid;
         if (direct.is_sudoku()) {
-            EXPECT_EQ(detail::smallest_sudoku_solution(grid_digits, givens), detail::smallest_assignment(direct))
+            EXPECT_EQ(detail::smallest_sudoku_solution(grid_digits), detail::smallest_assignment(direct))
                 << grid;
         }
     }
