@@ -174,6 +174,8 @@ BandBoard::BandBoard(const GridDigits& grid) {
     std::array<unsigned, 9> boxes{};
     std::array<Word, 27> given_at{};
     std::array<Word, 3> given_cells{};
+    // Given cells are decided from the start.
+    open_rows_.fill(band_cells);
     for (int cell = 0; cell < 81; ++cell) {
         if (grid[cell] == 0) continue;
         const int digit = grid[cell] - 1;
@@ -183,6 +185,7 @@ BandBoard::BandBoard(const GridDigits& grid) {
         boxes[digit] |= 1u << (cell / 27 * 3 + cell % 9 / 3);
         given_at[word(digit, band)] |= bit_of(cell);
         given_cells[band] |= bit_of(cell);
+        open_rows_[band] &= ~(Word{1} << (3 * digit + cell / 9 % 3));
     }
     // Each digit may stand where no given cell of the row, column or box
     // holds it, and where it is given.
@@ -195,8 +198,7 @@ BandBoard::BandBoard(const GridDigits& grid) {
             cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[word(digit, band)];
         }
     }
-    unsolved_.fill(band_cells);
-    open_rows_.fill(band_cells);
+    for (int band = 0; band < 3; ++band) unsolved_[band] = band_cells & ~given_cells[band];
     filtered_.fill(~Word{0});
     stacks_due_ = row_cells;
 }
