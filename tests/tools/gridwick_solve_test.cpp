@@ -3,14 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 #endif
 
 #include "test_grids.hpp"
@@ -136,7 +145,7 @@ TEST(GridwickSolve, EmptyInputGetsNoAnswer) {
 TEST(GridwickSolve, PrintsItsUsage) {
     for (const char* option : {"--help", "-h"}) {
         const ProgramRun run = run_solver(option);
-        EXPECT_EQ(run.out.rfind("Usage: gridwick-solve [FILE...]\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Usage: gridwick-solve [-j N] [FILE...]\n", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
     }
@@ -154,6 +163,17 @@ TEST(GridwickSolve, RefusesUnknownOptionsAndUnreadableFiles) {
         std::string complaint;
     } cases[] = {
         {"--fast", "unknown option '--fast'"},
+        {"-j", "option '-j' needs a number"},
+        {"-j -1", "option '-j' needs a number"},
+        {"-j two", "option '-j' needs a number"},
+        {"-j 1.5", "option '-j' needs a number"},
+        {"-j 1025", "option '-j' needs a number"},
+        {"-j-2", "option '-j' needs a number"},
+        {"--jobs", "option '--jobs' needs a number"},
+        {"--jobs=", "option '--jobs' needs a number"},
+        {"--jobs= 2", "option '--jobs' needs a number"},
+        {"--jobs 99999999999999999999", "option '--jobs' needs a number"},
+        {"--jobsx 2", "unknown option '--jobsx'"},
         {quoted(good) + " " + quoted(missing), missing},
         {quoted(testing::TempDir()), "cannot read"},
     };
@@ -183,5 +203,158 @@ TEST(GridwickSolve, SolvesTheTypicalPuzzleSet) {
     }
     EXPECT_FALSE(std::getline(answers, answer)) << "extra line " << answer;
 }
+
+// Thousands of lines of every kind: puzzles of the typical set, some with '.'
+// or CR LF, verdicts, errors, empty lines, one line longer than a read block
+// and a last line without a line feed.
+std::string mixed_input() {
+    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt", 2000);
+    std::string input;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        switch (i % 10) {
+            case 1:
+                input += dotted(puzzles[i]) + "\n";
+                break;
+            case 2:
+                input += puzzles[i] + "\r\n";
+                break;
+            case 3:
+                input += (i % 20 == 3 ? puzzle_without_solution : repeating_grid) + "\n";
+                break;
+            case 4:
+                input += i % 20 == 4 ? "\n" : puzzles[i].substr(3) + "x\r\n";
+                break;
+            default:
+                input += puzzles[i] + "\n";
+        }
+        if (i == puzzles.size() / 2) input += std::string(3 << 20, ' ') + sample_puzzle + "\n";
+    }
+    return input + sample_puzzle;
+}
+
+// Any number of threads gives the answers of one, byte for byte, and the
+// solver's messages as whole lines.
+TEST(GridwickSolve, ThreadsGiveTheAnswersOfOne) {
+    const std::string input = mixed_input();
+    const std::string path = scratch_path("mixed.txt");
+    write_file(path, input);
+
+    const ProgramRun one = run_solver("-j 1 " + quoted(path));
+    ASSERT_EQ(one.status, 1);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), std::count(input.begin(), input.end(), '\n') + 1);
+    std::string messages;
+    for (std::size_t at = 0; (at = one.out.find("FAILURE\n", at)) != std::string::npos; ++at) {
+        messages += gridwick::test::no_solution_message;
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(one.err, messages);
+
+    for (const std::string arguments : {"-j 2", "-j 3", "-j8", "--jobs 4", "--jobs=2", "-j 0"}) {
+        const ProgramRun run = run_solver(arguments + " " + quoted(path));
+        EXPECT_TRUE(run.out == one.out) << arguments << ": the answers differ";
+        EXPECT_EQ(run.err, one.err) << arguments;
+        EXPECT_EQ(run.status, one.status) << arguments;
+    }
+    const ProgramRun piped = run_solver("-j 3", input);
+    EXPECT_TRUE(piped.out == one.out) << "standard input: the answers differ";
+    EXPECT_EQ(piped.status, one.status);
+}
+
+#ifndef _WIN32
+// gridwick-solve reading a pipe that the test writes, as someone typing would.
+class TypedInput {
+public:
+    explicit TypedInput(const std::string& jobs) {
+        int to_child[2];
+        int from_child[2];
+        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        for (const int end : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+            posix_spawn_file_actions_addclose(&actions, end);
+        }
+        std::string program = GRIDWICK_SOLVE_PATH;
+        std::string option = "-j";
+        std::string count = jobs;
+        char* argv[] = {program.data(), option.data(), count.data(), nullptr};
+        spawned_ = posix_spawn(&child_, program.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(to_child[0]);
+        close(from_child[1]);
+        input_ = to_child[1];
+        output_ = from_child[0];
+    }
+
+    ~TypedInput() {
+        if (input_ >= 0) close(input_);
+        if (output_ >= 0) close(output_);
+        if (spawned_) waitpid(child_, nullptr, 0);
+    }
+
+    bool spawned() const { return spawned_; }
+
+    void type(const std::string& text) {
+        ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The next line of output without its line feed, or a note that none came.
+    std::string answer() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+                std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{output_, POLLIN, 0};
+            char buffer[256];
+            const ssize_t got = left.count() > 0 && poll(&ready, 1, static_cast<int>(left.count())) == 1
+                                    ? read(output_, buffer, sizeof buffer)
+                                    : 0;
+            if (got <= 0) return "<no answer>";
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Ends the input and returns the exit status.
+    int finish() {
+        close(std::exchange(input_, -1));
+        int status = 0;
+        waitpid(child_, &status, 0);
+        spawned_ = false;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t child_ = 0;
+    bool spawned_ = false;
+    int input_ = -1;
+    int output_ = -1;
+    std::string pending_;
+};
+
+// Each line typed is answered before the next one is typed, whatever the
+// number of threads; a line typed in two pieces is answered once it is whole.
+TEST(GridwickSolve, AnswersEachTypedLineAtOnce) {
+    for (const std::string jobs : {"1", "3"}) {
+        TypedInput input(jobs);
+        ASSERT_TRUE(input.spawned());
+        input.type(sample_puzzle + "\n");
+        EXPECT_EQ(input.answer(), sample_solution) << "-j " << jobs;
+        input.type("12\r\n");
+        EXPECT_EQ(input.answer(), "error: Expected 81 digits, found 2") << "-j " << jobs;
+        input.type(dotted(sample_puzzle).substr(0, 40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        input.type(dotted(sample_puzzle).substr(40) + "\n");
+        EXPECT_EQ(input.answer(), sample_solution) << "-j " << jobs;
+        EXPECT_EQ(input.finish(), 1) << "-j " << jobs;
+    }
+}
+#endif
 
 }  // namespace
