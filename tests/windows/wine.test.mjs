@@ -27,7 +27,7 @@ const nativeSolve = path.resolve(process.env.GRIDWICK_NATIVE_SOLVE ?? 'build/dev
 const gridwickExe = path.join(windowsDir, 'server', 'gridwick.exe');
 const solveExe = path.join(windowsDir, 'tools', 'gridwick-solve.exe');
 const pageFile = path.join(here, '..', '..', 'server', 'page', 'index.html');
-const puzzleDir = path.join(here, '..', '..', '..', 'shared', 'puzzles');
+const puzzleDir = path.join(here, '..', 'data', 'puzzles');
 
 // Creating a prefix takes Wine some 10 s, far more on a busy machine.
 const BOOT_TIMEOUT_MS = 240_000;
