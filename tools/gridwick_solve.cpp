@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ constexpr int exit_usage = 2;
 constexpr unsigned max_jobs = 1024;
 
 // Input is read in blocks of this size; a longer line grows the block.
-constexpr std::size_t block_size = std::size_t{1} << 20;
+constexpr std::size_t block_size = std::size_t{256} << 10;
 
 // The program's own complaints, one whole line each.
 void complain(const std::string& text) { gridwick::write_to_stderr("gridwick-solve: " + text + "\n"); }
@@ -142,15 +143,35 @@ bool write_answers(std::string& answers) {
     return written;
 }
 
+// The input buffer. Its pages are only touched as input fills them, which
+// spares a short input the cost of a large block.
+class Block {
+public:
+    char* data() { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+    // Doubles the size, keeping the first `kept` bytes.
+    void grow(std::size_t kept) {
+        std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(2 * size_);
+        std::memcpy(larger.get(), bytes_.get(), kept);
+        bytes_ = std::move(larger);
+        size_ *= 2;
+    }
+
+private:
+    std::size_t size_ = block_size;
+    std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(block_size);
+};
+
 enum class Ending { read_to_end, unreadable, unwritable };
 
-// Answers the lines of one source block by block. `any_refused` is set when
-// a line was not a grid.
-Ending answer_source(InputSource& source, LineAnswerer& answerer, std::vector<char>& block, bool& any_refused) {
-    std::string answers;
+// Answers the lines of one source block by block, writing the answers of each
+// block before reading on. `any_refused` is set when a line was not a grid.
+Ending answer_source(InputSource& source, LineAnswerer& answerer, Block& block, std::string& answers,
+                     bool& any_refused) {
     std::size_t kept = 0;  // bytes of an unfinished line, at the start of the block
     for (;;) {
-        if (kept == block.size()) block.resize(2 * block.size());
+        if (kept == block.size()) block.grow(kept);
         const std::optional<std::size_t> got = source.read(block.data() + kept, block.size() - kept);
         if (!got) return Ending::unreadable;
         const bool at_end = *got == 0;
@@ -184,10 +205,12 @@ int main(int argc, char* argv[]) {
     if (!sources) return exit_usage;
 
     LineAnswerer answerer(options->jobs);
-    std::vector<char> block(block_size);
+    Block block;
+    std::string answers;
+    answers.reserve(block_size + block_size / 4);
     bool any_refused = false;
     for (InputSource& source : *sources) {
-        switch (answer_source(source, answerer, block, any_refused)) {
+        switch (answer_source(source, answerer, block, answers, any_refused)) {
             case Ending::read_to_end:
                 break;
             case Ending::unreadable:
