@@ -75,9 +75,13 @@ bool LineAnswerer::answer_line(std::string_view line, Worker& worker, std::strin
             case SolveOutcome::Kind::NoSolution:
                 out += "FAILURE";
                 break;
-            case SolveOutcome::Kind::Solved:
-                for (const std::uint64_t digit : outcome.digits) out += static_cast<char>('0' + digit);
+            case SolveOutcome::Kind::Solved: {
+                const std::size_t start = out.size();
+                out.resize(start + outcome.digits.size());
+                char* text = out.data() + start;
+                for (const std::uint64_t digit : outcome.digits) *text++ = static_cast<char>('0' + digit);
                 break;
+            }
         }
     } catch (const SolverError& error) {
         out += "error: ";
