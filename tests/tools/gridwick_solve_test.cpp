@@ -13,13 +13,9 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "piped_child.hpp"
 #endif
 
 #include "test_grids.hpp"
@@ -261,98 +257,23 @@ TEST(GridwickSolve, ThreadsGiveTheAnswersOfOne) {
 }
 
 #ifndef _WIN32
-// gridwick-solve reading a pipe that the test writes, as someone typing would.
-class TypedInput {
-public:
-    explicit TypedInput(const std::string& jobs) {
-        int to_child[2];
-        int from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        for (const int end : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
-            posix_spawn_file_actions_addclose(&actions, end);
-        }
-        std::string program = GRIDWICK_SOLVE_PATH;
-        std::string option = "-j";
-        std::string count = jobs;
-        char* argv[] = {program.data(), option.data(), count.data(), nullptr};
-        spawned_ = posix_spawn(&child_, program.c_str(), &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(to_child[0]);
-        close(from_child[1]);
-        input_ = to_child[1];
-        output_ = from_child[0];
-    }
-
-    ~TypedInput() {
-        if (input_ >= 0) close(input_);
-        if (output_ >= 0) close(output_);
-        if (spawned_) waitpid(child_, nullptr, 0);
-    }
-
-    bool spawned() const { return spawned_; }
-
-    void type(const std::string& text) {
-        ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // The next line of output without its line feed, or a note that none came.
-    std::string answer() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd ready{output_, POLLIN, 0};
-            char buffer[256];
-            const ssize_t got = left.count() > 0 && poll(&ready, 1, static_cast<int>(left.count())) == 1
-                                    ? read(output_, buffer, sizeof buffer)
-                                    : 0;
-            if (got <= 0) return "<no answer>";
-            pending_.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-
-    // Ends the input and returns the exit status.
-    int finish() {
-        close(std::exchange(input_, -1));
-        int status = 0;
-        waitpid(child_, &status, 0);
-        spawned_ = false;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t child_ = 0;
-    bool spawned_ = false;
-    int input_ = -1;
-    int output_ = -1;
-    std::string pending_;
-};
-
 // Each line typed is answered before the next one is typed, whatever the
 // number of threads; a line typed in two pieces is answered once it is whole.
 TEST(GridwickSolve, AnswersEachTypedLineAtOnce) {
+    constexpr std::chrono::seconds patience(20);
     for (const std::string jobs : {"1", "3"}) {
-        TypedInput input(jobs);
-        ASSERT_TRUE(input.spawned());
-        input.type(sample_puzzle + "\n");
-        EXPECT_EQ(input.answer(), sample_solution) << "-j " << jobs;
-        input.type("12\r\n");
-        EXPECT_EQ(input.answer(), "error: Expected 81 digits, found 2") << "-j " << jobs;
-        input.type(dotted(sample_puzzle).substr(0, 40));
+        gridwick::test::PipedChild solver({GRIDWICK_SOLVE_PATH, "-j", jobs});
+        ASSERT_TRUE(solver.started());
+        const auto answer = [&] { return solver.read_line(patience).value_or("<no answer>"); };
+        solver.write(sample_puzzle + "\n");
+        EXPECT_EQ(answer(), sample_solution) << "-j " << jobs;
+        solver.write("12\r\n");
+        EXPECT_EQ(answer(), "error: Expected 81 digits, found 2") << "-j " << jobs;
+        solver.write(dotted(sample_puzzle).substr(0, 40));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        input.type(dotted(sample_puzzle).substr(40) + "\n");
-        EXPECT_EQ(input.answer(), sample_solution) << "-j " << jobs;
-        EXPECT_EQ(input.finish(), 1) << "-j " << jobs;
+        solver.write(dotted(sample_puzzle).substr(40) + "\n");
+        EXPECT_EQ(answer(), sample_solution) << "-j " << jobs;
+        EXPECT_EQ(solver.finish(), 1) << "-j " << jobs;
     }
 }
 #endif
