@@ -50,8 +50,9 @@ constexpr std::string_view usage =
     "  --sets NAME,...   only the sets whose file names contain one of the names\n"
     "  --limit N         the first N puzzles of each set (default 0: all)\n"
     "  --compare N       puzzles per set run through qqwing and gridwick-solve side by side,\n"
-    "                    spread evenly over the set (default 2000; 0: all)\n"
-    "  --rounds N        interleaved rounds of qqwing and gridwick-solve, the median kept (default 5)\n"
+    "                    spread evenly over the set (0: all; default: all, but 1000 of\n"
+    "                    forum_hardest_1905_11plus and of sets without a target)\n"
+    "  --rounds N        interleaved rounds of qqwing and gridwick-solve, the median kept (default 3)\n"
     "  --repeat N        times each single puzzle is repeated in its input (default 200)\n"
     "  --walk-puzzles N  also time the plain index-order walk on the first N puzzles (default 0: off)\n"
     "  --walk-steps N    the walk's cap on steps per puzzle (default 20000000)\n"
@@ -61,25 +62,31 @@ struct Options {
     fs::path puzzle_dir = GRIDWICK_PUZZLE_DIR;
     std::vector<std::string> sets;  // parts of file names, empty for all
     std::size_t limit = 0;
-    std::size_t compare = 2000;
-    int rounds = 5;
+    std::optional<std::size_t> compare;  // the sets' own sample sizes when absent
+    int rounds = 3;
     std::size_t repeat = 200;
     std::size_t walk_puzzles = 0;
     std::uint64_t walk_steps = 20'000'000;
     bool qqwing = true;
+    bool help = false;
 };
 
-// The ratios of gridwick-solve's CPU time to qqwing's that it aims at.
+// The ratios of gridwick-solve's CPU time to qqwing's that it aims at, and
+// how many puzzles of the set the two are compared on by default (0 for all):
+// qqwing takes milliseconds a puzzle on the hardest set. A small sample would
+// make the start of the processes count on the easy ones.
 struct Target {
     std::string_view set;
     double ratio;
+    std::size_t compared;
 };
 constexpr std::array set_targets = {
-    Target{"typical_qqwing_10000.txt", 0.03},
-    Target{"clue17_sample10000.txt", 0.04},
-    Target{"magictour_top1465.txt", 0.027},
-    Target{"forum_hardest_1905_11plus.txt", 0.025},
+    Target{"typical_qqwing_10000.txt", 0.03, 0},
+    Target{"clue17_sample10000.txt", 0.04, 0},
+    Target{"magictour_top1465.txt", 0.027, 0},
+    Target{"forum_hardest_1905_11plus.txt", 0.025, 1000},
 };
+constexpr std::size_t compared_without_target = 1000;
 
 // Single puzzles, each given `repeat` times, with their targets.
 struct SinglePuzzle {
@@ -147,54 +154,37 @@ std::optional<double> median_of(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The mean of `solve(i)` over i in 0..count-1 in µs, from the process's CPU
-// time of whole passes, repeated for at least half a second, the best pass
-// counting.
-template <typename Solve>
-double mean_of_passes(std::size_t count, Solve solve) {
-    double best_pass = 1e300;
-    double spent = 0;
-    do {
-        const double start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
-        for (std::size_t i = 0; i < count; ++i) solve(i);
-        const double pass = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - start;
-        best_pass = std::min(best_pass, pass);
-        spent += pass;
-    } while (spent < 0.5);
-    return best_pass * 1e6 / static_cast<double>(count);
+void set_median_and_max(Figures& figures, const std::vector<double>& times) {
+    if (times.empty()) return;
+    figures.median = median_of(times);
+    figures.max = *std::max_element(times.begin(), times.end());
 }
 
 constexpr std::size_t slowest_shown = 10;
 
-// The time of each puzzle from `measure(i)` (µs or nothing). A puzzle the
-// scheduler interrupted looks slow, so the slowest puzzle not yet timed again
-// is timed seven times more, its best time kept, until the ten slowest all
-// were. With other builds running, hundreds of puzzles can need it.
+// A puzzle the scheduler interrupted looks slow, so the slowest puzzle not yet
+// timed again is timed seven times more by `measure(i)` (µs or nothing), its
+// best time kept, until the ten slowest all were. With other builds running,
+// hundreds of puzzles can need it. False when a measurement failed.
 template <typename Measure>
-std::optional<std::vector<double>> per_puzzle_micros(std::size_t count, Measure measure) {
-    std::vector<double> times(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<double> time = measure(i);
-        if (!time) return std::nullopt;
-        times[i] = *time;
-    }
-    std::vector<std::size_t> order(count);
+bool settle_slowest(std::vector<double>& times, Measure measure) {
+    std::vector<std::size_t> order(times.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::vector<bool> settled(count, false);
-    const auto top = static_cast<std::ptrdiff_t>(std::min(slowest_shown, count));
+    std::vector<bool> settled(times.size(), false);
+    const auto top = static_cast<std::ptrdiff_t>(std::min(slowest_shown, times.size()));
+    const auto slower = [&](std::size_t a, std::size_t b) { return times[a] > times[b]; };
     for (;;) {
-        std::partial_sort(order.begin(), order.begin() + top, order.end(),
-                          [&](std::size_t a, std::size_t b) { return times[a] > times[b]; });
-        const auto unsettled = std::find_if(order.begin(), order.begin() + top, [&](std::size_t i) { return !settled[i]; });
-        if (unsettled == order.begin() + top) break;
+        std::partial_sort(order.begin(), order.begin() + top, order.end(), slower);
+        const auto unsettled =
+            std::find_if(order.begin(), order.begin() + top, [&](std::size_t i) { return !settled[i]; });
+        if (unsettled == order.begin() + top) return true;
         settled[*unsettled] = true;
         for (int again = 0; again < 7; ++again) {
             const std::optional<double> time = measure(*unsettled);
-            if (!time) return std::nullopt;
+            if (!time) return false;
             times[*unsettled] = std::min(times[*unsettled], *time);
         }
     }
-    return times;
 }
 
 // The wall-clock time of one call in µs: a CPU-time clock read costs about
@@ -206,10 +196,26 @@ double wall_micros(Solve solve) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-void set_median_and_max(Figures& figures, const std::vector<double>& times) {
-    if (times.empty()) return;
-    figures.median = median_of(times);
-    figures.max = *std::max_element(times.begin(), times.end());
+// Times `solve(i)` for i in 0..count-1 in passes over all of them, repeated
+// for at least half a second. The mean comes from the process's CPU time of
+// the best pass; each puzzle keeps its best wall-clock time, the slowest
+// settled as above. Returns the per-puzzle times.
+template <typename Solve>
+std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& figures) {
+    std::vector<double> times(count, 1e300);
+    double best_pass = 1e300;
+    double spent = 0;
+    do {
+        const double start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
+        for (std::size_t i = 0; i < count; ++i) times[i] = std::min(times[i], wall_micros([&] { solve(i); }));
+        const double pass = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - start;
+        best_pass = std::min(best_pass, pass);
+        spent += pass;
+    } while (spent < 0.5);
+    figures.mean = best_pass * 1e6 / static_cast<double>(count);
+    settle_slowest(times, [&](std::size_t i) { return std::optional<double>(wall_micros([&] { solve(i); })); });
+    set_median_and_max(figures, times);
+    return times;
 }
 
 std::vector<Timed> slowest_of(const std::vector<Puzzle>& puzzles, const std::vector<double>& times) {
@@ -276,7 +282,7 @@ std::optional<double> program_mean(const std::vector<Puzzle>& puzzles, std::size
     const ScratchFile input(lines_of(puzzles, times));
     std::vector<double> means;
     for (int round = 0; round < rounds; ++round) {
-        const std::optional<double> seconds = bench::child_cpu_seconds(gridwick_solve_command(input.path()), "/dev/null");
+        const auto seconds = bench::child_cpu_seconds(gridwick_solve_command(input.path()), "/dev/null");
         if (!seconds) return std::nullopt;
         means.push_back(*seconds * 1e6 / static_cast<double>(puzzles.size() * times));
     }
@@ -285,19 +291,28 @@ std::optional<double> program_mean(const std::vector<Puzzle>& puzzles, std::size
 
 // gridwick-solve answering one line at a time through a pipe: its CPU time
 // per answer, the reading and writing of the line included.
-std::optional<std::vector<double>> program_per_puzzle(const std::vector<Puzzle>& puzzles) {
+void time_program_per_puzzle(const std::vector<Puzzle>& puzzles, Figures& figures) {
     bench::LineByLineChild child({GRIDWICK_SOLVE_PATH});
-    if (!child.running()) return std::nullopt;
     // The first answer carries the start of the process.
-    if (!child.cpu_for_answer(puzzles.front().grid)) return std::nullopt;
-    return per_puzzle_micros(puzzles.size(), [&](std::size_t i) -> std::optional<double> {
+    if (!child.running() || !child.cpu_for_answer(puzzles.front().grid)) return;
+    const auto measure = [&](std::size_t i) -> std::optional<double> {
         const std::optional<double> seconds = child.cpu_for_answer(puzzles[i].grid);
         if (!seconds) return std::nullopt;
         return *seconds * 1e6;
-    });
+    };
+    std::vector<double> times;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        const std::optional<double> time = measure(i);
+        if (!time) return;
+        times.push_back(*time);
+    }
+    if (settle_slowest(times, measure)) set_median_and_max(figures, times);
 }
 
-SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, const Options& options) {
+// Every layer on the set. `program_mean` is gridwick-solve's mean when it is
+// known already.
+SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, std::optional<double> program,
+                   const Options& options) {
     SetReport report;
     report.name = name;
     report.count = puzzles.size();
@@ -307,21 +322,16 @@ SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, 
         const GridDigits digits = digits_of(puzzle.grid);
         problems.push_back(grid_search_problem(digits, unit_givens(digits)));
     }
-    const auto engine = [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); };
-    const auto library = [&](std::size_t i) { checksum += solve_grid(puzzles[i].grid, MessageSink{}).digits.size(); };
-
-    report.engine.mean = mean_of_passes(puzzles.size(), engine);
-    const std::vector<double> engine_times =
-        *per_puzzle_micros(puzzles.size(), [&](std::size_t i) { return wall_micros([&] { engine(i); }); });
-    set_median_and_max(report.engine, engine_times);
+    const std::vector<double> engine_times = time_in_process(
+        puzzles.size(), [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); },
+        report.engine);
     report.slowest = slowest_of(puzzles, engine_times);
-
-    report.library.mean = mean_of_passes(puzzles.size(), library);
-    set_median_and_max(report.library,
-                       *per_puzzle_micros(puzzles.size(), [&](std::size_t i) { return wall_micros([&] { library(i); }); }));
-
-    report.program.mean = program_mean(puzzles, options.repeat, options.rounds);
-    if (const auto times = program_per_puzzle(puzzles)) set_median_and_max(report.program, *times);
+    time_in_process(
+        puzzles.size(),
+        [&](std::size_t i) { checksum += solve_grid(puzzles[i].grid, MessageSink{}).digits.size(); },
+        report.library);
+    report.program.mean = program ? program : program_mean(puzzles, options.repeat, options.rounds);
+    time_program_per_puzzle(puzzles, report.program);
     return report;
 }
 
@@ -342,7 +352,8 @@ Comparison compare(const std::string& input_name, const std::vector<Puzzle>& puz
                 const auto seconds = bench::child_cpu_seconds(gridwick_solve_command(input.path()), "/dev/null");
                 if (seconds) gridwick.push_back(*seconds);
             } else if (options.qqwing) {
-                if (const auto seconds = bench::child_cpu_seconds(qqwing_command, input.path())) qqwing.push_back(*seconds);
+                const auto seconds = bench::child_cpu_seconds(qqwing_command, input.path());
+                if (seconds) qqwing.push_back(*seconds);
             }
         }
     }
@@ -475,20 +486,21 @@ void print_header(const Options& options) {
     std::cout
         << "µs per puzzle; mean / median / max.\n"
            "- Engine: smallest_assignment on the grid's search problem, made beforehand. solve_grid: the "
-           "library call, from grid text to outcome. Means from the CPU time of whole passes over the set (best "
-           "pass); medians and maxima from per-puzzle wall-clock times, the ten slowest timed again and their best "
-           "kept.\n"
+           "library call, from grid text to outcome. Passes over the set for at least half a second: means from "
+           "the CPU time of the best pass; medians and maxima from each puzzle's best wall-clock time, the ten "
+           "slowest timed again until they hold.\n"
            "- gridwick-solve: the program end to end. Mean: its CPU time (wait4) on a file of the set, process "
-           "start included, median of "
+           "start included, the median of "
         << options.rounds
-        << " runs. Median and max: one running gridwick-solve answering a puzzle at a time through a pipe, its CPU "
-           "time per answer (the line's read and write included), the ten slowest sent again.\n"
+        << " runs (those beside qqwing when they cover the set). Median and max: one running gridwick-solve "
+           "answering a puzzle at a time through a pipe, its CPU time per answer (the line's read and write "
+           "included), the ten slowest sent again.\n"
            "- Beside qqwing: `qqwing --solve --one-line` and gridwick-solve on the same file ('.' for an empty "
            "cell), in "
         << options.rounds
         << " interleaved rounds taking turns at going first; the median of each program's CPU time (wait4, "
-           "process start included) divided by the puzzles in the file. Sets larger than "
-        << options.compare << " puzzles are sampled evenly (every k-th line); single puzzles are repeated "
+           "process start included) divided by the puzzles in the file. A sampled set keeps every k-th line; "
+           "single puzzles are repeated "
         << options.repeat << " times.\n\n";
 }
 
@@ -523,6 +535,8 @@ std::optional<Options> parse(int argc, char** argv) {
                 options.walk_steps = std::stoull(argv[++i]);
             } else if (arg == "--no-qqwing") {
                 options.qqwing = false;
+            } else if (arg == "--help") {
+                options.help = true;
             } else {
                 return std::nullopt;
             }
@@ -539,9 +553,9 @@ void progress(const std::string& what) { std::cerr << "gridwick-bench: " << what
 
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse(argc, argv);
-    if (!options) {
-        std::cerr << usage;
-        return 2;
+    if (!options || options->help) {
+        (options ? std::cout : std::cerr) << usage;
+        return options ? 0 : 2;
     }
     // A child that dies must not take the benchmark with it.
     signal(SIGPIPE, SIG_IGN);
@@ -559,21 +573,25 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
         const std::vector<Puzzle> puzzles = read_puzzles(file, options->limit);
+        if (puzzles.empty()) continue;
         progress("timing " + name);
-        reports.push_back(time_set(name, puzzles, *options));
-
-        std::optional<double> target;
-        for (const Target& t : set_targets) {
-            if (t.set == name) target = t.ratio;
+        const auto target =
+            std::find_if(set_targets.begin(), set_targets.end(), [&](const Target& t) { return t.set == name; });
+        const bool has_target = target != set_targets.end();
+        const std::size_t compared = options->compare.value_or(has_target ? target->compared : compared_without_target);
+        const std::size_t step = sample_step(puzzles.size(), compared);
+        const std::string input_name = step == 1 ? name : name + ", 1 line in " + std::to_string(step);
+        comparisons.push_back(compare(input_name, every(puzzles, step), 1,
+                                      has_target ? std::optional(target->ratio) : std::nullopt, *options));
+        // gridwick-solve's runs beside qqwing give its mean when they cover the set.
+        reports.push_back(time_set(name, puzzles, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
+        if (options->walk_puzzles > 0) {
+            walks.emplace_back(name, time_walk(puzzles, options->walk_puzzles, options->walk_steps));
         }
-        const std::size_t step = sample_step(puzzles.size(), options->compare);
-        const std::string input_name = step == 1 ? name : name + ", every " + std::to_string(step) + "th line";
-        comparisons.push_back(compare(input_name, every(puzzles, step), 1, target, *options));
-
-        if (options->walk_puzzles > 0) walks.emplace_back(name, time_walk(puzzles, options->walk_puzzles, options->walk_steps));
     }
     for (const SinglePuzzle& single : single_puzzles) {
-        const auto file = std::find_if(files.begin(), files.end(), [&](const fs::path& f) { return f.filename() == single.set; });
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const fs::path& f) { return f.filename() == single.set; });
         if (file == files.end()) continue;
         const std::vector<Puzzle> lines = read_puzzles(*file, single.line);
         if (lines.empty() || lines.back().line != single.line) continue;
@@ -583,8 +601,8 @@ int main(int argc, char** argv) {
                                       {lines.back()}, options->repeat, single.ratio, *options));
     }
     progress("timing grids with many solutions");
-    reports.push_back(time_set("empty grid", {Puzzle{std::string(cell_count, '0')}}, *options));
-    reports.push_back(time_set("0-16 givens of a random solution", few_givens_grids(2000), *options));
+    reports.push_back(time_set("empty grid", {Puzzle{std::string(cell_count, '0'), 1}}, std::nullopt, *options));
+    reports.push_back(time_set("0-16 givens of a random solution", few_givens_grids(2000), std::nullopt, *options));
 
     print_header(*options);
     print_layers(reports);
