@@ -309,7 +309,7 @@ void time_program_per_puzzle(const std::vector<Puzzle>& puzzles, Figures& figure
     if (settle_slowest(times, measure)) set_median_and_max(figures, times);
 }
 
-// Every layer on the set. `program_mean` is gridwick-solve's mean when it is
+// Every layer on the set. `program` is gridwick-solve's mean when it is
 // known already.
 SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, std::optional<double> program,
                    const Options& options) {
