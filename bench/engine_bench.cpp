@@ -466,7 +466,7 @@ void print_comparisons(const std::vector<Comparison>& comparisons) {
             if (ratio) target += *ratio <= *c.target ? " met" : " missed";
         }
         std::cout << "| " << c.input << " | " << c.count << " | " << fixed(c.gridwick) << " | " << fixed(c.qqwing)
-                  << " | " << fixed(ratio, 3) << " | " << target << " |\n";
+                  << " | " << fixed(ratio, 4) << " | " << target << " |\n";
     }
 }
 
