@@ -1,26 +1,23 @@
-// gridwick-bench: microseconds per puzzle for the search engine on each
-// puzzle file, beside Debian's qqwing and the walk the engine stands in for.
+// gridwick-bench: microseconds per puzzle on each puzzle set, layer by layer
+// (the search engine, solve_grid, gridwick-solve end to end), and
+// gridwick-solve beside Debian's qqwing in the same run.
 //
-//   gridwick-bench [--puzzles DIR] [--limit N] [--walk-puzzles N]
+//   gridwick-bench [--puzzles DIR] [--sets NAME,...] [--limit N] [--compare N]
+//                  [--rounds N] [--repeat N] [--walk-puzzles N]
 //                  [--walk-steps N] [--no-qqwing]
 //
-// Means come from the process's CPU time over whole passes; medians and
-// maxima from per-puzzle wall-clock times (a CPU-time clock read costs
-// microseconds here), with the slowest puzzles timed again and their best
-// time kept, so that an interrupted run does not pass for a slow puzzle.
+// Run with --help for what each option does; the header of the output says
+// how each figure is measured.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,148 +28,373 @@
 #include <string_view>
 #include <vector>
 
+#include "child_runs.hpp"
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
 #include "gridwick/lib.hpp"
-#include "search_engine.hpp"
-#include "gridwick/solver.hpp"
 #include "gridwick/string_digit_conversions.hpp"
 #include "grid_generator.hpp"
 #include "reference_walk.hpp"
-
-extern char** environ;
+#include "search_engine.hpp"
 
 namespace {
 
 using namespace gridwick;
 using namespace gridwick::detail;
+namespace fs = std::filesystem;
+
+constexpr std::string_view usage =
+    "usage: gridwick-bench [--puzzles DIR] [--sets NAME,...] [--limit N] [--compare N] [--rounds N]\n"
+    "                      [--repeat N] [--walk-puzzles N] [--walk-steps N] [--no-qqwing]\n"
+    "  --puzzles DIR     the puzzle sets, *.txt (default: the repository's tests/data/puzzles)\n"
+    "  --sets NAME,...   only the sets whose file names contain one of the names\n"
+    "  --limit N         the first N puzzles of each set (default 0: all)\n"
+    "  --compare N       puzzles per set run through qqwing and gridwick-solve side by side,\n"
+    "                    spread evenly over the set (0: all; default: all, but 1000 of\n"
+    "                    forum_hardest_1905_11plus and of sets without a target)\n"
+    "  --rounds N        interleaved rounds of qqwing and gridwick-solve, the median kept (default 3)\n"
+    "  --repeat N        times each single puzzle is repeated in its input (default 200)\n"
+    "  --walk-puzzles N  also time the plain index-order walk on the first N puzzles (default 0: off)\n"
+    "  --walk-steps N    the walk's cap on steps per puzzle (default 20000000)\n"
+    "  --no-qqwing       leave qqwing out\n";
 
 struct Options {
-    std::filesystem::path puzzle_dir = GRIDWICK_PUZZLE_DIR;
-    std::size_t limit = 0;  // puzzles per file, 0 for all
-    std::size_t walk_puzzles = 20;
+    fs::path puzzle_dir = GRIDWICK_PUZZLE_DIR;
+    std::vector<std::string> sets;  // parts of file names, empty for all
+    std::size_t limit = 0;
+    std::optional<std::size_t> compare;  // the sets' own sample sizes when absent
+    int rounds = 3;
+    std::size_t repeat = 200;
+    std::size_t walk_puzzles = 0;
     std::uint64_t walk_steps = 20'000'000;
     bool qqwing = true;
+    bool help = false;
 };
 
-// Mean, median and maximum, in microseconds.
+// The ratios of gridwick-solve's CPU time to qqwing's that it aims at, and
+// how many puzzles of the set the two are compared on by default (0 for all):
+// qqwing takes milliseconds a puzzle on the hardest set. A small sample would
+// make the start of the processes count on the easy ones.
+struct Target {
+    std::string_view set;
+    double ratio;
+    std::size_t compared;
+};
+constexpr std::array set_targets = {
+    Target{"typical_qqwing_10000.txt", 0.03, 0},
+    Target{"clue17_sample10000.txt", 0.04, 0},
+    Target{"magictour_top1465.txt", 0.027, 0},
+    Target{"forum_hardest_1905_11plus.txt", 0.025, 1000},
+};
+constexpr std::size_t compared_without_target = 1000;
+
+// Single puzzles, each given `repeat` times, with their targets.
+struct SinglePuzzle {
+    std::string_view set;
+    std::size_t line;  // 1-based
+    double ratio;
+};
+constexpr std::array single_puzzles = {
+    SinglePuzzle{"forum_hardest_1905_11plus.txt", 19705, 0.05},
+    SinglePuzzle{"clue17_sample10000.txt", 8464, 0.25},
+    SinglePuzzle{"magictour_top1465.txt", 617, 0.5},
+};
+
+// A grid and the line of its file it stands on, 1-based; made-up grids are
+// numbered the same way.
+struct Puzzle {
+    std::string grid;
+    std::size_t line = 0;
+};
+
+// Mean, median and maximum, in microseconds; nothing measured when absent.
 struct Figures {
-    double mean = 0;
-    double median = 0;
-    double max = 0;
+    std::optional<double> mean;
+    std::optional<double> median;
+    std::optional<double> max;
 };
 
-double process_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// A puzzle and its time in microseconds.
+struct Timed {
+    std::size_t line;
+    double micros;
+};
 
-double thread_cpu_seconds() {
+// One set timed every way.
+struct SetReport {
+    std::string name;
+    std::size_t count = 0;
+    Figures engine;
+    Figures library;
+    Figures program;
+    std::vector<Timed> slowest;  // in the engine, slowest first
+};
+
+// gridwick-solve beside qqwing on one input.
+struct Comparison {
+    std::string input;
+    std::size_t count = 0;
+    std::optional<double> gridwick;  // µs per puzzle
+    std::optional<double> qqwing;
+    std::optional<double> target;
+};
+
+double seconds_of(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Keeps results alive so that the compiler cannot drop the work.
 std::uint64_t checksum = 0;
 
-// Times `solve(i)` for i in 0..count-1, as described at the top.
-template <typename Solve>
-Figures time_each(std::size_t count, Solve solve) {
-    using Clock = std::chrono::steady_clock;
-    Figures figures;
-    if (count == 0) return figures;
+std::optional<double> median_of(std::vector<double> values) {
+    if (values.empty()) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-    // Mean: CPU time of whole passes, repeated for at least half a second,
-    // the best pass counting.
+void set_median_and_max(Figures& figures, const std::vector<double>& times) {
+    if (times.empty()) return;
+    figures.median = median_of(times);
+    figures.max = *std::max_element(times.begin(), times.end());
+}
+
+constexpr std::size_t slowest_shown = 10;
+
+// A puzzle the scheduler interrupted looks slow, so the slowest puzzle not yet
+// timed again is timed seven times more by `measure(i)` (µs or nothing), its
+// best time kept, until the ten slowest all were. With other builds running,
+// hundreds of puzzles can need it. False when a measurement failed.
+template <typename Measure>
+bool settle_slowest(std::vector<double>& times, Measure measure) {
+    std::vector<std::size_t> order(times.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<bool> settled(times.size(), false);
+    const auto top = static_cast<std::ptrdiff_t>(std::min(slowest_shown, times.size()));
+    const auto slower = [&](std::size_t a, std::size_t b) { return times[a] > times[b]; };
+    for (;;) {
+        std::partial_sort(order.begin(), order.begin() + top, order.end(), slower);
+        const auto unsettled =
+            std::find_if(order.begin(), order.begin() + top, [&](std::size_t i) { return !settled[i]; });
+        if (unsettled == order.begin() + top) return true;
+        settled[*unsettled] = true;
+        for (int again = 0; again < 7; ++again) {
+            const std::optional<double> time = measure(*unsettled);
+            if (!time) return false;
+            times[*unsettled] = std::min(times[*unsettled], *time);
+        }
+    }
+}
+
+// The wall-clock time of one call in µs: a CPU-time clock read costs about
+// a microsecond here, more than many a puzzle.
+template <typename Solve>
+double wall_micros(Solve solve) {
+    const auto start = std::chrono::steady_clock::now();
+    solve();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times `solve(i)` for i in 0..count-1 in passes over all of them, repeated
+// for at least half a second. The mean comes from the process's CPU time of
+// the best pass; each puzzle keeps its best wall-clock time, the slowest
+// settled as above. Returns the per-puzzle times.
+template <typename Solve>
+std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& figures) {
+    std::vector<double> times(count, 1e300);
     double best_pass = 1e300;
     double spent = 0;
     do {
-        const double start = process_cpu_seconds();
-        for (std::size_t i = 0; i < count; ++i) solve(i);
-        const double pass = process_cpu_seconds() - start;
+        const double start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
+        for (std::size_t i = 0; i < count; ++i) times[i] = std::min(times[i], wall_micros([&] { solve(i); }));
+        const double pass = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - start;
         best_pass = std::min(best_pass, pass);
         spent += pass;
     } while (spent < 0.5);
     figures.mean = best_pass * 1e6 / static_cast<double>(count);
-
-    std::vector<double> times(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto start = Clock::now();
-        solve(i);
-        times[i] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    }
-    // A puzzle the scheduler interrupted looks slow: time the slowest again,
-    // keeping the best of seven runs, until the slowest is one timed again.
-    // With other builds running, hundreds of puzzles can need it.
-    std::vector<bool> settled(count, false);
-    for (;;) {
-        const auto slowest = static_cast<std::size_t>(std::max_element(times.begin(), times.end()) - times.begin());
-        if (settled[slowest]) break;
-        settled[slowest] = true;
-        for (int again = 0; again < 7; ++again) {
-            const auto start = Clock::now();
-            solve(slowest);
-            times[slowest] =
-                std::min(times[slowest], std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        }
-    }
-    std::sort(times.begin(), times.end());
-    figures.median = times[count / 2];
-    figures.max = times.back();
-    return figures;
+    settle_slowest(times, [&](std::size_t i) { return std::optional<double>(wall_micros([&] { solve(i); })); });
+    set_median_and_max(figures, times);
+    return times;
 }
 
-std::vector<std::string> read_puzzles(const std::filesystem::path& file, std::size_t limit) {
-    std::ifstream in(file);
-    std::vector<std::string> puzzles;
-    for (std::string line; std::getline(in, line) && (limit == 0 || puzzles.size() < limit);) {
-        if (line.size() >= 81) puzzles.push_back(line.substr(0, 81));
+std::vector<Timed> slowest_of(const std::vector<Puzzle>& puzzles, const std::vector<double>& times) {
+    std::vector<Timed> all;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) all.push_back({puzzles[i].line, times[i]});
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(slowest_shown, all.size()));
+    std::partial_sort(all.begin(), all.begin() + shown, all.end(),
+                      [](const Timed& a, const Timed& b) { return a.micros > b.micros; });
+    all.resize(static_cast<std::size_t>(shown));
+    return all;
+}
+
+GridDigits digits_of(const std::string& grid) {
+    GridDigits digits{};
+    for (std::size_t cell = 0; cell < cell_count; ++cell) digits[cell] = static_cast<std::uint8_t>(grid[cell] - '0');
+    return digits;
+}
+
+// A scratch file that is removed with its owner.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& text) {
+        static int made = 0;
+        path_ = fs::temp_directory_path() /
+                ("gridwick-bench-" + std::to_string(getpid()) + "-" + std::to_string(made++) + ".txt");
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~ScratchFile() {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The grids one per line, each `times` times over, empty cells as '.' when
+// `dotted`.
+std::string lines_of(const std::vector<Puzzle>& puzzles, std::size_t times = 1, bool dotted = false) {
+    std::string text;
+    for (std::size_t pass = 0; pass < times; ++pass) {
+        for (const Puzzle& puzzle : puzzles) {
+            std::string grid = puzzle.grid;
+            if (dotted) std::replace(grid.begin(), grid.end(), '0', '.');
+            text += grid + '\n';
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> gridwick_solve_command(const fs::path& input) { return {GRIDWICK_SOLVE_PATH, input.string()}; }
+const std::vector<std::string> qqwing_command = {"qqwing", "--solve", "--one-line"};
+
+// gridwick-solve on the puzzles in one process: the median over `rounds` runs
+// of its CPU time per line, process start included.
+std::optional<double> program_mean(const std::vector<Puzzle>& puzzles, std::size_t repeat, int rounds) {
+    // A handful of grids is repeated, so that the start of the process does
+    // not swamp them.
+    const std::size_t times = puzzles.size() < repeat ? (repeat + puzzles.size() - 1) / puzzles.size() : 1;
+    const ScratchFile input(lines_of(puzzles, times));
+    std::vector<double> means;
+    for (int round = 0; round < rounds; ++round) {
+        const auto seconds = bench::child_cpu_seconds(gridwick_solve_command(input.path()), "/dev/null");
+        if (!seconds) return std::nullopt;
+        means.push_back(*seconds * 1e6 / static_cast<double>(puzzles.size() * times));
+    }
+    return median_of(means);
+}
+
+// gridwick-solve answering one line at a time through a pipe: its CPU time
+// per answer, the reading and writing of the line included.
+void time_program_per_puzzle(const std::vector<Puzzle>& puzzles, Figures& figures) {
+    bench::LineByLineChild child({GRIDWICK_SOLVE_PATH});
+    // The first answer carries the start of the process.
+    if (!child.running() || !child.cpu_for_answer(puzzles.front().grid)) return;
+    const auto measure = [&](std::size_t i) -> std::optional<double> {
+        const std::optional<double> seconds = child.cpu_for_answer(puzzles[i].grid);
+        if (!seconds) return std::nullopt;
+        return *seconds * 1e6;
+    };
+    std::vector<double> times;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        const std::optional<double> time = measure(i);
+        if (!time) return;
+        times.push_back(*time);
+    }
+    if (settle_slowest(times, measure)) set_median_and_max(figures, times);
+}
+
+// Every layer on the set. `program` is gridwick-solve's mean when it is
+// known already.
+SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, std::optional<double> program,
+                   const Options& options) {
+    SetReport report;
+    report.name = name;
+    report.count = puzzles.size();
+    if (puzzles.empty()) return report;
+    std::vector<SearchProblem> problems;
+    for (const Puzzle& puzzle : puzzles) {
+        const GridDigits digits = digits_of(puzzle.grid);
+        problems.push_back(grid_search_problem(digits, unit_givens(digits)));
+    }
+    const std::vector<double> engine_times = time_in_process(
+        puzzles.size(), [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); },
+        report.engine);
+    report.slowest = slowest_of(puzzles, engine_times);
+    time_in_process(
+        puzzles.size(),
+        [&](std::size_t i) { checksum += solve_grid(puzzles[i].grid, MessageSink{}).digits.size(); },
+        report.library);
+    report.program.mean = program ? program : program_mean(puzzles, options.repeat, options.rounds);
+    time_program_per_puzzle(puzzles, report.program);
+    return report;
+}
+
+// gridwick-solve and qqwing on the same input, `rounds` rounds, each round
+// running both and the two taking turns at going first; the median of each.
+Comparison compare(const std::string& input_name, const std::vector<Puzzle>& puzzles, std::size_t times,
+                   std::optional<double> target, const Options& options) {
+    Comparison comparison;
+    comparison.input = input_name;
+    comparison.count = puzzles.size() * times;
+    comparison.target = target;
+    const ScratchFile input(lines_of(puzzles, times, true));
+    std::vector<double> gridwick;
+    std::vector<double> qqwing;
+    for (int round = 0; round < options.rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                const auto seconds = bench::child_cpu_seconds(gridwick_solve_command(input.path()), "/dev/null");
+                if (seconds) gridwick.push_back(*seconds);
+            } else if (options.qqwing) {
+                const auto seconds = bench::child_cpu_seconds(qqwing_command, input.path());
+                if (seconds) qqwing.push_back(*seconds);
+            }
+        }
+    }
+    const double per_puzzle = 1e6 / static_cast<double>(comparison.count);
+    if (const auto seconds = median_of(gridwick)) comparison.gridwick = *seconds * per_puzzle;
+    if (const auto seconds = median_of(qqwing)) comparison.qqwing = *seconds * per_puzzle;
+    return comparison;
+}
+
+// The step of an even sample of at most `most` of `count` puzzles (all for 0).
+std::size_t sample_step(std::size_t count, std::size_t most) {
+    return most == 0 || count <= most ? 1 : (count + most - 1) / most;
+}
+
+// Every `step`-th puzzle, from the first.
+std::vector<Puzzle> every(const std::vector<Puzzle>& puzzles, std::size_t step) {
+    std::vector<Puzzle> sample;
+    for (std::size_t i = 0; i < puzzles.size(); i += step) sample.push_back(puzzles[i]);
+    return sample;
+}
+
+std::vector<Puzzle> read_puzzles(const fs::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<Puzzle> puzzles;
+    std::size_t line_number = 0;
+    for (std::string line; (limit == 0 || puzzles.size() < limit) && std::getline(in, line);) {
+        ++line_number;
+        if (line.size() >= cell_count) puzzles.push_back({line.substr(0, cell_count), line_number});
     }
     return puzzles;
 }
 
-CellList narrowed(const std::string& grid) {
-    return remove_box_digits(remove_column_digits(remove_row_digits(build_cells(string_to_digits(grid)))));
-}
-
-// CPU seconds of `qqwing --solve` on the puzzles, which it reads with '.' for
-// an empty cell; nothing when it cannot be run.
-std::optional<double> qqwing_cpu_seconds(const std::vector<std::string>& puzzles) {
-    char input_path[] = "/tmp/gridwick-bench-XXXXXX";
-    const int input = mkstemp(input_path);
-    if (input < 0) return std::nullopt;
-    {
-        std::ofstream out(input_path);
-        for (std::string puzzle : puzzles) {
-            std::replace(puzzle.begin(), puzzle.end(), '0', '.');
-            out << puzzle << '\n';
-        }
+// Grids with many solutions: random solutions with 0 to 16 of their digits kept.
+std::vector<Puzzle> few_givens_grids(std::size_t count) {
+    test::Random random(2024);
+    std::vector<Puzzle> grids;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int givens = static_cast<int>(random.below(17));
+        grids.push_back({test::keep_givens(test::random_solution(random), givens, random), i + 1});
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char program[] = "qqwing";
-    char solve[] = "--solve";
-    char one_line[] = "--one-line";
-    char* argv[] = {program, solve, one_line, nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input);
-    std::optional<double> seconds;
-    if (spawned == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            const auto as_seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-            seconds = as_seconds(usage.ru_utime) + as_seconds(usage.ru_stime);
-        }
-    }
-    std::remove(input_path);
-    return seconds;
+    return grids;
 }
 
 // The walk on the first puzzles, each given `steps` steps at most.
@@ -182,134 +404,210 @@ struct WalkFigures {
     std::size_t capped = 0;
 };
 
-WalkFigures time_walk(const std::vector<CellList>& lists, std::size_t puzzles, std::uint64_t steps) {
+WalkFigures time_walk(const std::vector<Puzzle>& puzzles, std::size_t count, std::uint64_t steps) {
     WalkFigures walk;
-    walk.tried = std::min(puzzles, lists.size());
+    walk.tried = std::min(count, puzzles.size());
     std::vector<double> times;
     for (std::size_t i = 0; i < walk.tried; ++i) {
-        CellList cells = lists[i];
-        const double start = thread_cpu_seconds();
+        CellList cells =
+            remove_box_digits(remove_column_digits(remove_row_digits(build_cells(string_to_digits(puzzles[i].grid)))));
+        const double start = seconds_of(CLOCK_THREAD_CPUTIME_ID);
         const std::optional<SearchResult> result = reference::walk_cells(cells, MessageSink{}, steps);
-        times.push_back((thread_cpu_seconds() - start) * 1e6);
+        times.push_back((seconds_of(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6);
         if (!result) ++walk.capped;
     }
     if (times.empty()) return walk;
     walk.figures.mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    std::sort(times.begin(), times.end());
-    walk.figures.median = times[times.size() / 2];
-    walk.figures.max = times.back();
+    set_median_and_max(walk.figures, times);
     return walk;
 }
 
-std::string fixed(double value, int decimals = 1) {
+std::string fixed(std::optional<double> value, int decimals = 1) {
+    if (!value) return "-";
     std::ostringstream out;
     out.setf(std::ios::fixed);
     out.precision(decimals);
-    out << value;
+    out << *value;
     return out.str();
 }
 
 std::string three(const Figures& f) { return fixed(f.mean) + " / " + fixed(f.median) + " / " + fixed(f.max); }
 
-std::string walk_cell(const WalkFigures& walk) {
-    if (walk.tried == 0) return "-";
-    const std::string bound = walk.capped > 0 ? "≥ " : "";
-    return bound + fixed(walk.figures.mean, 0) + " / " + bound + fixed(walk.figures.median, 0) + " / " + bound +
-           fixed(walk.figures.max, 0) + " (" + std::to_string(walk.capped) + " of " + std::to_string(walk.tried) +
-           " capped)";
+void print_layers(const std::vector<SetReport>& reports) {
+    std::cout << "| Grids | Count | Engine | solve_grid | gridwick-solve |\n|---|---:|---:|---:|---:|\n";
+    for (const SetReport& report : reports) {
+        std::cout << "| " << report.name << " | " << report.count << " | " << three(report.engine) << " | "
+                  << three(report.library) << " | " << three(report.program) << " |\n";
+    }
 }
 
-// One row of the table: a set of grids timed every way.
-void report(const std::string& name, const std::vector<std::string>& grids, const Options& options) {
-    std::vector<CellList> lists;
-    std::vector<SearchProblem> problems;
-    for (const std::string& grid : grids) {
-        lists.push_back(narrowed(grid));
-        problems.push_back(make_search_problem(lists.back()));
-    }
-    const Figures engine = time_each(grids.size(), [&](std::size_t i) {
-        checksum += smallest_assignment(problems[i]).has_value();
-    });
-    const Figures cells = time_each(grids.size(), [&](std::size_t i) {
-        checksum += solve_cells(lists[i], MessageSink{}).solved;
-    });
-    const Figures grid = time_each(grids.size(), [&](std::size_t i) {
-        checksum += solve_grid(grids[i], MessageSink{}).digits.size();
-    });
-    std::string qqwing = "-";
-    std::string ratio = "-";
-    if (options.qqwing) {
-        if (const std::optional<double> seconds = qqwing_cpu_seconds(grids)) {
-            const double mean = *seconds * 1e6 / static_cast<double>(grids.size());
-            qqwing = fixed(mean);
-            ratio = fixed(mean / engine.mean, 0) + "×";
-        } else {
-            qqwing = "not run";
+void print_slowest(const std::vector<SetReport>& reports) {
+    std::cout << "\n| Set | Ten slowest in the engine: line or grid number (µs) |\n|---|---|\n";
+    for (const SetReport& report : reports) {
+        if (report.count < 2) continue;
+        std::cout << "| " << report.name << " | ";
+        for (std::size_t i = 0; i < report.slowest.size(); ++i) {
+            std::cout << (i > 0 ? ", " : "") << report.slowest[i].line << " (" << fixed(report.slowest[i].micros)
+                      << ")";
         }
+        std::cout << " |\n";
     }
-    const WalkFigures walk = time_walk(lists, options.walk_puzzles, options.walk_steps);
-    std::cout << "| " << name << " | " << grids.size() << " | " << three(engine) << " | " << fixed(cells.mean)
-              << " | " << fixed(grid.mean) << " | " << qqwing << " | " << ratio << " | " << walk_cell(walk) << " |"
-              << std::endl;
 }
 
-// Grids with many solutions: random solutions with 0 to 16 of their digits kept.
-std::vector<std::string> few_givens_grids(std::size_t count) {
-    test::Random random(2024);
-    std::vector<std::string> grids;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int givens = static_cast<int>(random.below(17));
-        grids.push_back(test::keep_givens(test::random_solution(random), givens, random));
+void print_comparisons(const std::vector<Comparison>& comparisons) {
+    std::cout << "\n| Input | Puzzles | gridwick-solve | qqwing | gridwick-solve ÷ qqwing | Target |\n"
+                 "|---|---:|---:|---:|---:|---|\n";
+    for (const Comparison& c : comparisons) {
+        std::optional<double> ratio;
+        if (c.gridwick && c.qqwing && *c.qqwing > 0) ratio = *c.gridwick / *c.qqwing;
+        std::string target = "-";
+        if (c.target) {
+            target = "≤ " + fixed(*c.target, 3);
+            if (ratio) target += *ratio <= *c.target ? " met" : " missed";
+        }
+        std::cout << "| " << c.input << " | " << c.count << " | " << fixed(c.gridwick) << " | " << fixed(c.qqwing)
+                  << " | " << fixed(ratio, 4) << " | " << target << " |\n";
     }
-    return grids;
+}
+
+void print_walks(const std::vector<std::pair<std::string, WalkFigures>>& walks, const Options& options) {
+    std::cout << "\nThe plain index-order walk on the first " << options.walk_puzzles << " puzzles, at most "
+              << options.walk_steps << " steps each; \"≥\" marks figures that include capped puzzles.\n\n"
+              << "| Set | Walk mean / median / max | Capped |\n|---|---:|---:|\n";
+    for (const auto& [name, walk] : walks) {
+        const std::string bound = walk.capped > 0 ? "≥ " : "";
+        std::cout << "| " << name << " | " << bound << fixed(walk.figures.mean, 0) << " / " << bound
+                  << fixed(walk.figures.median, 0) << " / " << bound << fixed(walk.figures.max, 0) << " | "
+                  << walk.capped << " of " << walk.tried << " |\n";
+    }
+}
+
+void print_header(const Options& options) {
+    std::cout
+        << "µs per puzzle; mean / median / max.\n"
+           "- Engine: smallest_assignment on the grid's search problem, made beforehand. solve_grid: the "
+           "library call, from grid text to outcome. Passes over the set for at least half a second: means from "
+           "the CPU time of the best pass; medians and maxima from each puzzle's best wall-clock time, the ten "
+           "slowest timed again until they hold.\n"
+           "- gridwick-solve: the program end to end. Mean: its CPU time (wait4) on a file of the set, process "
+           "start included, the median of "
+        << options.rounds
+        << " runs (those beside qqwing when they cover the set). Median and max: one running gridwick-solve "
+           "answering a puzzle at a time through a pipe, its CPU time per answer (the line's read and write "
+           "included), the ten slowest sent again.\n"
+           "- Beside qqwing: `qqwing --solve --one-line` and gridwick-solve on the same file ('.' for an empty "
+           "cell), in "
+        << options.rounds
+        << " interleaved rounds taking turns at going first; the median of each program's CPU time (wait4, "
+           "process start included) divided by the puzzles in the file. A sampled set keeps every k-th line; "
+           "single puzzles are repeated "
+        << options.repeat << " times.\n\n";
+}
+
+bool wanted(const std::string& file_name, const Options& options) {
+    if (options.sets.empty()) return true;
+    return std::any_of(options.sets.begin(), options.sets.end(),
+                       [&](const std::string& part) { return file_name.find(part) != std::string::npos; });
 }
 
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (arg == "--puzzles" && has_value) {
-            options.puzzle_dir = argv[++i];
-        } else if (arg == "--limit" && has_value) {
-            options.limit = std::stoul(argv[++i]);
-        } else if (arg == "--walk-puzzles" && has_value) {
-            options.walk_puzzles = std::stoul(argv[++i]);
-        } else if (arg == "--walk-steps" && has_value) {
-            options.walk_steps = std::stoull(argv[++i]);
-        } else if (arg == "--no-qqwing") {
-            options.qqwing = false;
-        } else {
-            return std::nullopt;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view arg = argv[i];
+            const bool has_value = i + 1 < argc;
+            if (arg == "--puzzles" && has_value) {
+                options.puzzle_dir = argv[++i];
+            } else if (arg == "--sets" && has_value) {
+                std::istringstream names(argv[++i]);
+                for (std::string name; std::getline(names, name, ',');) options.sets.push_back(name);
+            } else if (arg == "--limit" && has_value) {
+                options.limit = std::stoul(argv[++i]);
+            } else if (arg == "--compare" && has_value) {
+                options.compare = std::stoul(argv[++i]);
+            } else if (arg == "--rounds" && has_value) {
+                options.rounds = std::max(1, std::stoi(argv[++i]));
+            } else if (arg == "--repeat" && has_value) {
+                options.repeat = std::max<std::size_t>(1, std::stoul(argv[++i]));
+            } else if (arg == "--walk-puzzles" && has_value) {
+                options.walk_puzzles = std::stoul(argv[++i]);
+            } else if (arg == "--walk-steps" && has_value) {
+                options.walk_steps = std::stoull(argv[++i]);
+            } else if (arg == "--no-qqwing") {
+                options.qqwing = false;
+            } else if (arg == "--help") {
+                options.help = true;
+            } else {
+                return std::nullopt;
+            }
         }
+    } catch (const std::logic_error&) {  // not a number
+        return std::nullopt;
     }
     return options;
 }
+
+void progress(const std::string& what) { std::cerr << "gridwick-bench: " << what << std::endl; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse(argc, argv);
-    if (!options) {
-        std::cerr << "usage: gridwick-bench [--puzzles DIR] [--limit N] [--walk-puzzles N] [--walk-steps N] "
-                     "[--no-qqwing]\n";
-        return 2;
+    if (!options || options->help) {
+        (options ? std::cout : std::cerr) << usage;
+        return options ? 0 : 2;
     }
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(options->puzzle_dir)) {
-        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    // A child that dies must not take the benchmark with it.
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(options->puzzle_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".txt" && wanted(name, *options)) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
 
-    std::cout << "µs per puzzle. Engine: smallest_assignment on the narrowed grid (mean / median / max). "
-                 "solve_cells: the engine with its cell lists. solve_grid: text to outcome. qqwing: "
-                 "`qqwing --solve`, CPU time of the whole run. Walk: the plain index-order search, on the first "
-              << options->walk_puzzles << " puzzles, at most " << options->walk_steps << " steps each.\n\n";
-    std::cout << "| Grids | Count | Engine mean / median / max | solve_cells | solve_grid | qqwing | qqwing ÷ engine | "
-                 "Walk mean / median / max |\n";
-    std::cout << "|---|---:|---:|---:|---:|---:|---:|---|\n";
-    for (const auto& file : files) report(file.filename().string(), read_puzzles(file, options->limit), *options);
-    report("empty grid", {std::string(81, '0')}, *options);
-    report("0-16 givens of a random solution", few_givens_grids(2000), *options);
+    std::vector<SetReport> reports;
+    std::vector<Comparison> comparisons;
+    std::vector<std::pair<std::string, WalkFigures>> walks;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        const std::vector<Puzzle> puzzles = read_puzzles(file, options->limit);
+        if (puzzles.empty()) continue;
+        progress("timing " + name);
+        const auto target =
+            std::find_if(set_targets.begin(), set_targets.end(), [&](const Target& t) { return t.set == name; });
+        const bool has_target = target != set_targets.end();
+        const std::size_t compared = options->compare.value_or(has_target ? target->compared : compared_without_target);
+        const std::size_t step = sample_step(puzzles.size(), compared);
+        const std::string input_name = step == 1 ? name : name + ", 1 line in " + std::to_string(step);
+        comparisons.push_back(compare(input_name, every(puzzles, step), 1,
+                                      has_target ? std::optional(target->ratio) : std::nullopt, *options));
+        // gridwick-solve's runs beside qqwing give its mean when they cover the set.
+        reports.push_back(time_set(name, puzzles, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
+        if (options->walk_puzzles > 0) {
+            walks.emplace_back(name, time_walk(puzzles, options->walk_puzzles, options->walk_steps));
+        }
+    }
+    for (const SinglePuzzle& single : single_puzzles) {
+        const auto file =
+            std::find_if(files.begin(), files.end(), [&](const fs::path& f) { return f.filename() == single.set; });
+        if (file == files.end()) continue;
+        const std::vector<Puzzle> lines = read_puzzles(*file, single.line);
+        if (lines.empty() || lines.back().line != single.line) continue;
+        progress("comparing " + std::string(single.set) + " line " + std::to_string(single.line));
+        comparisons.push_back(compare(std::string(single.set) + " line " + std::to_string(single.line) + " × " +
+                                          std::to_string(options->repeat),
+                                      {lines.back()}, options->repeat, single.ratio, *options));
+    }
+    progress("timing grids with many solutions");
+    reports.push_back(time_set("empty grid", {Puzzle{std::string(cell_count, '0'), 1}}, std::nullopt, *options));
+    reports.push_back(time_set("0-16 givens of a random solution", few_givens_grids(2000), std::nullopt, *options));
+
+    print_header(*options);
+    print_layers(reports);
+    print_slowest(reports);
+    print_comparisons(comparisons);
+    if (!walks.empty()) print_walks(walks, *options);
     return checksum == 0 ? 1 : 0;
 }

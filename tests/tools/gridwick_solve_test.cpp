@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
+
+#include "piped_child.hpp"
 #endif
 
 #include "test_grids.hpp"
@@ -136,7 +141,7 @@ TEST(GridwickSolve, EmptyInputGetsNoAnswer) {
 TEST(GridwickSolve, PrintsItsUsage) {
     for (const char* option : {"--help", "-h"}) {
         const ProgramRun run = run_solver(option);
-        EXPECT_EQ(run.out.rfind("Usage: gridwick-solve [FILE...]\n", 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Usage: gridwick-solve [-j N] [FILE...]\n", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
     }
@@ -154,6 +159,17 @@ TEST(GridwickSolve, RefusesUnknownOptionsAndUnreadableFiles) {
         std::string complaint;
     } cases[] = {
         {"--fast", "unknown option '--fast'"},
+        {"-j", "option '-j' needs a number"},
+        {"-j -1", "option '-j' needs a number"},
+        {"-j two", "option '-j' needs a number"},
+        {"-j 1.5", "option '-j' needs a number"},
+        {"-j 1025", "option '-j' needs a number"},
+        {"-j-2", "option '-j' needs a number"},
+        {"--jobs", "option '--jobs' needs a number"},
+        {"--jobs=", "option '--jobs' needs a number"},
+        {"--jobs= 2", "option '--jobs' needs a number"},
+        {"--jobs 99999999999999999999", "option '--jobs' needs a number"},
+        {"--jobsx 2", "unknown option '--jobsx'"},
         {quoted(good) + " " + quoted(missing), missing},
         {quoted(testing::TempDir()), "cannot read"},
     };
@@ -183,5 +199,83 @@ TEST(GridwickSolve, SolvesTheTypicalPuzzleSet) {
     }
     EXPECT_FALSE(std::getline(answers, answer)) << "extra line " << answer;
 }
+
+// Thousands of lines of every kind: puzzles of the typical set, some with '.'
+// or CR LF, verdicts, errors, empty lines, one line longer than a read block
+// and a last line without a line feed.
+std::string mixed_input() {
+    const std::vector<std::string> puzzles = gridwick::test::read_puzzles("typical_qqwing_10000.txt", 2000);
+    std::string input;
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        switch (i % 10) {
+            case 1:
+                input += dotted(puzzles[i]) + "\n";
+                break;
+            case 2:
+                input += puzzles[i] + "\r\n";
+                break;
+            case 3:
+                input += (i % 20 == 3 ? puzzle_without_solution : repeating_grid) + "\n";
+                break;
+            case 4:
+                input += i % 20 == 4 ? "\n" : puzzles[i].substr(3) + "x\r\n";
+                break;
+            default:
+                input += puzzles[i] + "\n";
+        }
+        if (i == puzzles.size() / 2) input += std::string(3 << 20, ' ') + sample_puzzle + "\n";
+    }
+    return input + sample_puzzle;
+}
+
+// Any number of threads gives the answers of one, byte for byte, and the
+// solver's messages as whole lines.
+TEST(GridwickSolve, ThreadsGiveTheAnswersOfOne) {
+    const std::string input = mixed_input();
+    const std::string path = scratch_path("mixed.txt");
+    write_file(path, input);
+
+    const ProgramRun one = run_solver("-j 1 " + quoted(path));
+    ASSERT_EQ(one.status, 1);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), std::count(input.begin(), input.end(), '\n') + 1);
+    std::string messages;
+    for (std::size_t at = 0; (at = one.out.find("FAILURE\n", at)) != std::string::npos; ++at) {
+        messages += gridwick::test::no_solution_message;
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(one.err, messages);
+
+    for (const std::string arguments : {"-j 2", "-j 3", "-j8", "--jobs 4", "--jobs=2", "-j 0"}) {
+        const ProgramRun run = run_solver(arguments + " " + quoted(path));
+        EXPECT_TRUE(run.out == one.out) << arguments << ": the answers differ";
+        EXPECT_EQ(run.err, one.err) << arguments;
+        EXPECT_EQ(run.status, one.status) << arguments;
+    }
+    const ProgramRun piped = run_solver("-j 3", input);
+    EXPECT_TRUE(piped.out == one.out) << "standard input: the answers differ";
+    EXPECT_EQ(piped.status, one.status);
+}
+
+#ifndef _WIN32
+// Each line typed is answered before the next one is typed, whatever the
+// number of threads; a line typed in two pieces is answered once it is whole.
+TEST(GridwickSolve, AnswersEachTypedLineAtOnce) {
+    constexpr std::chrono::seconds patience(20);
+    for (const std::string jobs : {"1", "3"}) {
+        gridwick::test::PipedChild solver({GRIDWICK_SOLVE_PATH, "-j", jobs});
+        ASSERT_TRUE(solver.started());
+        const auto answer = [&] { return solver.read_line(patience).value_or("<no answer>"); };
+        solver.write(sample_puzzle + "\n");
+        EXPECT_EQ(answer(), sample_solution) << "-j " << jobs;
+        solver.write("12\r\n");
+        EXPECT_EQ(answer(), "error: Expected 81 digits, found 2") << "-j " << jobs;
+        solver.write(dotted(sample_puzzle).substr(0, 40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        solver.write(dotted(sample_puzzle).substr(40) + "\n");
+        EXPECT_EQ(answer(), sample_solution) << "-j " << jobs;
+        EXPECT_EQ(solver.finish(), 1) << "-j " << jobs;
+    }
+}
+#endif
 
 }  // namespace

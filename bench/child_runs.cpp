@@ -1,0 +1,62 @@
+#include "child_runs.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace gridwick::bench {
+namespace {
+
+double seconds_of(timeval time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6; }
+
+// argv as posix_spawn wants it; the strings must outlive the result.
+std::vector<char*> c_arguments(std::vector<std::string>& argv) {
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+std::optional<double> child_cpu_seconds(const std::vector<std::string>& argv, const std::filesystem::path& input) {
+    std::vector<std::string> arguments = argv;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawnp(&child, arguments.front().c_str(), &actions, nullptr, c_arguments(arguments).data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+LineByLineChild::LineByLineChild(const std::vector<std::string>& argv) : child_(argv) {
+    has_clock_ = child_.started() && clock_getcpuclockid(child_.pid(), &clock_) == 0;
+}
+
+std::optional<double> LineByLineChild::cpu_for_answer(std::string_view line) {
+    if (!running() || !child_.write(std::string(line) + '\n')) return std::nullopt;
+    if (!child_.read_line(std::chrono::minutes(1))) return std::nullopt;
+    timespec now{};
+    clock_gettime(clock_, &now);
+    const double cpu = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    const double spent = cpu - last_cpu_;
+    last_cpu_ = cpu;
+    return spent;
+}
+
+}  // namespace gridwick::bench
