@@ -50,12 +50,34 @@ void report_connection_failure(std::string_view what) noexcept
     }
 }
 
+#if defined(_WIN32)
+// Without it, Windows lets another program bind the same address beside us
+// (with SO_REUSEADDR) and take over part of the connections.
+class exclusive_address_use {
+public:
+    template <class Protocol>
+    int level(const Protocol&) const { return SOL_SOCKET; }
+    template <class Protocol>
+    int name(const Protocol&) const { return SO_EXCLUSIVEADDRUSE; }
+    template <class Protocol>
+    const void* data(const Protocol&) const { return &value_; }
+    template <class Protocol>
+    std::size_t size(const Protocol&) const { return sizeof value_; }
+
+private:
+    int value_ = 1;
+};
+#endif
+
 boost::system::error_code listen(tcp::acceptor& acceptor)
 {
     boost::system::error_code ec;
     if (acceptor.open(server_address.protocol(), ec))
         return ec;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    if (acceptor.set_option(exclusive_address_use{}, ec))
+        return ec;
+#else
     // Lets a new instance bind while connections of an ended one linger in
     // TIME_WAIT; it never lets two processes listen at once. (On Windows the
     // same option would let a second process take the port over.)
