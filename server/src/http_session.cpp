@@ -130,7 +130,9 @@ private:
                 return send(text_response(request_, http::status::bad_request, not_a_handshake));
             if (!origin_allowed(request_))
                 return send(text_response(request_, http::status::forbidden, origin_refused));
-            return handle_websocket_connection(std::move(stream_), std::move(request_));
+            // Bytes read past the handshake are the first of the WebSocket's.
+            return handle_websocket_connection(std::move(stream_), std::move(buffer_),
+                                               std::move(request_));
         }
         send(make_response(request_, http::status::not_found, {}));
     }

@@ -1,18 +1,19 @@
 #include "websocket_connection.hpp"
 
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/bind_handler.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "event_log.hpp"
+#include "gridwick/errors.hpp"
 #include "grid_message.hpp"
 #include "solve_exchange.hpp"
 
@@ -25,9 +26,29 @@ namespace http = beast::http;
 namespace net = boost::asio;
 namespace websocket = beast::websocket;
 
+// The connection's bytes: first those the HTTP session read past the
+// handshake (a client may send its first frame in the same segment), then
+// the socket's.
+class ConnectionStream : public beast::buffered_read_stream<beast::tcp_stream, beast::flat_buffer> {
+public:
+    using buffered_read_stream::buffered_read_stream;
+};
+
+// Closing the WebSocket closes the socket beneath.
+template <class TeardownHandler>
+void async_teardown(beast::role_type role, ConnectionStream& stream, TeardownHandler&& handler)
+{
+    using websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<TeardownHandler>(handler));
+}
+
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
-    explicit WebSocketConnection(beast::tcp_stream&& stream) : ws_(std::move(stream)) {}
+    WebSocketConnection(beast::tcp_stream&& stream, beast::flat_buffer&& read_ahead)
+        : ws_(std::move(stream))
+    {
+        ws_.next_layer().buffer() = std::move(read_ahead);
+    }
 
     void run(const http::request<http::string_body>& request)
     {
@@ -40,6 +61,7 @@ public:
             if (response.result() != http::status::switching_protocols)
                 response.set(http::field::content_type, "text/plain; charset=utf-8");
         }));
+        ws_.read_message_max(message_size_limit);
         ws_.async_accept(request, beast::bind_front_handler(&WebSocketConnection::on_accept,
                                                             shared_from_this()));
     }
@@ -56,24 +78,24 @@ private:
 
     void do_read()
     {
+        buffer_.clear();
         ws_.async_read(buffer_, beast::bind_front_handler(&WebSocketConnection::on_read,
                                                           shared_from_this()));
     }
 
     void on_read(beast::error_code ec, std::size_t)
     {
-        // The page closed the connection, went silent or broke the protocol.
-        // Either way the connection ends here without a record.
+        // The page closed the connection, went silent, broke the protocol or
+        // sent more than a message may hold. Either way the connection ends
+        // here without a record.
         if (ec)
             return;
 
-        if (!ws_.got_text()) {
-            buffer_.consume(buffer_.size());
+        if (!ws_.got_text())
             return do_read();
-        }
-        const std::string text = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        EventLog::log(LogLevel::INFO, "Received from client: " + text);
+        const auto bytes = buffer_.cdata();
+        const std::string_view text{static_cast<const char*>(bytes.data()), bytes.size()};
+        EventLog::log(LogLevel::INFO, std::string("Received from client: ").append(text));
 
         const auto message = GridMessage::from_json(text);
         if (!message) {
@@ -89,9 +111,10 @@ private:
 
         try {
             reply_ = handle_solve_request(message->string_value);
-        } catch (const std::exception&) {
+        } catch (const SolverError&) {
             // The solver refused the text ("Not a digit"): this connection
-            // ends without a reply; every other one goes on.
+            // ends without a reply; every other one goes on. Any other
+            // exception ends it as well, with a record, in the worker.
             return;
         }
         ws_.text(true);
@@ -108,17 +131,17 @@ private:
         do_read();
     }
 
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<ConnectionStream> ws_;
     beast::flat_buffer buffer_;
     std::string reply_;
 };
 
 }  // namespace
 
-void handle_websocket_connection(beast::tcp_stream stream,
+void handle_websocket_connection(beast::tcp_stream stream, beast::flat_buffer read_ahead,
                                  http::request<http::string_body> request)
 {
-    std::make_shared<WebSocketConnection>(std::move(stream))->run(request);
+    std::make_shared<WebSocketConnection>(std::move(stream), std::move(read_ahead))->run(request);
 }
 
 }  // namespace gridwick
