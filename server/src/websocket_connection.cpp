@@ -14,6 +14,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "command_line_handler.hpp"
 #include "event_log.hpp"
 #include "gridwick/errors.hpp"
 #include "grid_message.hpp"
@@ -114,7 +115,9 @@ private:
             return do_read();
         const auto bytes = buffer_.cdata();
         const std::string_view text{static_cast<const char*>(bytes.data()), bytes.size()};
-        EventLog::log(LogLevel::INFO, std::string("Received from client: ").append(text));
+        // The record repeats the whole message: built only when it is written.
+        if (logging_enabled())
+            EventLog::log(LogLevel::INFO, std::string("Received from client: ").append(text));
 
         const auto message = GridMessage::from_json(text);
         if (!message) {
