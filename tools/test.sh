@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test of Gridwick: unit, server and browser tests,
-# the sanitizer build of the unit tests, the Windows build under Wine and a
-# short run of each fuzzer. Installs what it needs first (Debian 12, root).
+# the sanitizer build of the unit, server and load tests, the Windows build
+# under Wine and a short run of each fuzzer. Installs what it needs first
+# (Debian 12, root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,9 +24,12 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j 1
 
-step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "Unit, server and load tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
+# The server and load tests drive the sanitized binary; the preset tells them
+# so (GRIDWICK_SANITIZED), and they skip their memory ceilings. They take
+# port 3030 one at a time, as in the debug run.
 ctest --preset asan -j "$jobs"
 
 step "Windows build, tested under Wine"
