@@ -31,6 +31,13 @@ std::atomic<std::size_t> failing_size{static_cast<std::size_t>(-1)};
 
 }  // namespace
 
+// GCC takes the malloc and free below, once inlined into callers of new and
+// delete, for a mismatched pair; they are the matching pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size)
 {
     if (size >= failing_size.load(std::memory_order_relaxed))
@@ -49,6 +56,10 @@ void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace gridwick {
 namespace {
