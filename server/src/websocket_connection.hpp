@@ -2,6 +2,8 @@
 // The connection handler: serves one WebSocket connection of the page,
 // one message at a time, on the strand of its socket.
 
+#include <cstddef>
+
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
@@ -9,8 +11,9 @@
 
 namespace gridwick {
 
-// The largest text message taken: a GridMessage is about 100 bytes. A larger
-// one ends its connection (close code 1009) before it is buffered.
+// The largest message taken: a GridMessage is about 100 bytes. A larger one
+// ends its connection (close code 1009) as soon as a frame header shows its
+// size, with no more than this much of it buffered.
 inline constexpr std::size_t message_size_limit = 64 * 1024;
 
 // Completes the opening handshake `request` on `stream`, then answers each
