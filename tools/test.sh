@@ -55,6 +55,8 @@ cmake --preset asan "${strict[@]}"
 cmake --build --preset asan -j "$jobs"
 
 step "Sanitizer tests"
+# The server and load tests drive the sanitized binary; the preset tells them
+# so (GRIDWICK_SANITIZED), and they skip only their memory ceilings.
 ctest --preset asan -j "$jobs"
 
 step "Windows build"

@@ -4,14 +4,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -26,6 +25,7 @@
 #include "http_session.hpp"
 #include "page_text.hpp"
 #include "platform/browser_launcher.hpp"
+#include "runtime.hpp"
 
 namespace {
 
@@ -39,50 +39,45 @@ const tcp::endpoint server_address{net::ip::address_v4{{127, 0, 0, 1}}, 3030};
 const std::string address_text = "127.0.0.1:3030";
 const std::string page_url = "http://" + address_text;
 
-// The asynchronous run time: an io_context that the worker threads run until
-// the process ends.
-class Runtime {
-public:
-    // Starts the workers; throws std::system_error when it cannot.
-    Runtime() : io_(worker_threads), work_(net::make_work_guard(io_))
-    {
-        try {
-            for (int i = 0; i < worker_threads; ++i)
-                workers_.emplace_back([this] { io_.run(); });
-        } catch (...) {
-            stop();
-            throw;
-        }
+// An exception that ended one connection: an ERROR record, and the server
+// goes on. Building the record may fail as well; then it is dropped.
+void report_connection_failure(std::string_view what) noexcept
+{
+    try {
+        gridwick::EventLog::log(gridwick::LogLevel::ERROR,
+                                std::string("Connection ended by an error: ").append(what));
+    } catch (...) {
     }
+}
 
-    Runtime(const Runtime&) = delete;
-    Runtime& operator=(const Runtime&) = delete;
-
-    ~Runtime() { stop(); }
-
-    net::io_context& io() { return io_; }
+#if defined(_WIN32)
+// Without it, Windows lets another program bind the same address beside us
+// (with SO_REUSEADDR) and take over part of the connections.
+class exclusive_address_use {
+public:
+    template <class Protocol>
+    int level(const Protocol&) const { return SOL_SOCKET; }
+    template <class Protocol>
+    int name(const Protocol&) const { return SO_EXCLUSIVEADDRUSE; }
+    template <class Protocol>
+    const void* data(const Protocol&) const { return &value_; }
+    template <class Protocol>
+    std::size_t size(const Protocol&) const { return sizeof value_; }
 
 private:
-    void stop()
-    {
-        work_.reset();
-        io_.stop();
-        for (std::thread& worker : workers_)
-            worker.join();
-        workers_.clear();
-    }
-
-    net::io_context io_;
-    net::executor_work_guard<net::io_context::executor_type> work_;
-    std::vector<std::thread> workers_;
+    int value_ = 1;
 };
+#endif
 
 boost::system::error_code listen(tcp::acceptor& acceptor)
 {
     boost::system::error_code ec;
     if (acceptor.open(server_address.protocol(), ec))
         return ec;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    if (acceptor.set_option(exclusive_address_use{}, ec))
+        return ec;
+#else
     // Lets a new instance bind while connections of an ended one linger in
     // TIME_WAIT; it never lets two processes listen at once. (On Windows the
     // same option would let a second process take the port over.)
@@ -101,16 +96,21 @@ boost::system::error_code listen(tcp::acceptor& acceptor)
                                  const std::shared_ptr<const std::string>& page)
 {
     for (;;) {
-        tcp::socket socket{net::make_strand(io)};
         boost::system::error_code ec;
-        acceptor.accept(socket, ec);
+        // A failure (out of memory) drops the one connection being taken.
+        try {
+            tcp::socket socket{net::make_strand(io)};
+            acceptor.accept(socket, ec);
+            if (!ec)
+                gridwick::serve_http_connection(std::move(socket), page);
+        } catch (const std::exception& e) {
+            report_connection_failure(e.what());
+        }
         if (ec) {
             // Out of descriptors or a connection that vanished before it was
             // taken: breathe, then go on accepting.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
         }
-        gridwick::serve_http_connection(std::move(socket), page);
     }
 }
 
@@ -159,9 +159,9 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<gridwick::Runtime> runtime;
     try {
-        runtime = std::make_unique<Runtime>();
+        runtime = std::make_unique<gridwick::Runtime>(worker_threads, report_connection_failure);
     } catch (const std::exception& e) {
         std::cerr << "Failed building the Runtime: " << e.what() << std::endl;
         return EXIT_FAILURE;

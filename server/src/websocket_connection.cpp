@@ -1,18 +1,22 @@
 #include "websocket_connection.hpp"
 
+#include <chrono>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/compose.hpp>
 #include <boost/beast/core/bind_handler.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "command_line_handler.hpp"
 #include "event_log.hpp"
+#include "gridwick/errors.hpp"
 #include "grid_message.hpp"
 #include "solve_exchange.hpp"
 
@@ -25,9 +29,46 @@ namespace http = beast::http;
 namespace net = boost::asio;
 namespace websocket = beast::websocket;
 
+// The connection's bytes: first those the HTTP session read past the
+// handshake (a client may send its first frame in the same segment), then
+// the socket's.
+class ConnectionStream : public beast::buffered_read_stream<beast::tcp_stream, beast::flat_buffer> {
+public:
+    using buffered_read_stream::buffered_read_stream;
+};
+
+// Ends the connection once the close frame has been sent: no more bytes go
+// out, and what the client still sends (the rest of a message that was too
+// big) is read and dropped until it closes its side or a moment has passed,
+// so that it gets to read the close frame rather than a reset. (Boost 1.81's
+// own teardown stops after the first piece it reads.)
+template <class TeardownHandler>
+auto async_teardown(beast::role_type, ConnectionStream& stream, TeardownHandler&& handler)
+{
+    constexpr std::chrono::seconds linger_time{2};
+    constexpr std::size_t chunk = 64 * 1024;
+    beast::tcp_stream& tcp = stream.next_layer();
+    beast::error_code ignored;
+    tcp.socket().shutdown(net::socket_base::shutdown_send, ignored);
+    tcp.expires_after(linger_time);
+    return net::async_compose<TeardownHandler, void(beast::error_code)>(
+        [&tcp, scratch = std::make_unique<char[]>(chunk)](
+            auto& self, beast::error_code ec = {}, std::size_t = 0) mutable {
+            if (!ec)
+                return tcp.async_read_some(net::buffer(scratch.get(), chunk), std::move(self));
+            tcp.close();
+            self.complete(ec == net::error::eof ? beast::error_code{} : ec);
+        },
+        handler, tcp);
+}
+
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
-    explicit WebSocketConnection(beast::tcp_stream&& stream) : ws_(std::move(stream)) {}
+    WebSocketConnection(beast::tcp_stream&& stream, beast::flat_buffer&& read_ahead)
+        : ws_(std::move(stream))
+    {
+        ws_.next_layer().buffer() = std::move(read_ahead);
+    }
 
     void run(const http::request<http::string_body>& request)
     {
@@ -40,6 +81,7 @@ public:
             if (response.result() != http::status::switching_protocols)
                 response.set(http::field::content_type, "text/plain; charset=utf-8");
         }));
+        ws_.read_message_max(message_size_limit);
         ws_.async_accept(request, beast::bind_front_handler(&WebSocketConnection::on_accept,
                                                             shared_from_this()));
     }
@@ -56,24 +98,26 @@ private:
 
     void do_read()
     {
+        buffer_.clear();
         ws_.async_read(buffer_, beast::bind_front_handler(&WebSocketConnection::on_read,
                                                           shared_from_this()));
     }
 
     void on_read(beast::error_code ec, std::size_t)
     {
-        // The page closed the connection, went silent or broke the protocol.
-        // Either way the connection ends here without a record.
+        // The page closed the connection, went silent, broke the protocol or
+        // sent more than a message may hold. Either way the connection ends
+        // here without a record.
         if (ec)
             return;
 
-        if (!ws_.got_text()) {
-            buffer_.consume(buffer_.size());
+        if (!ws_.got_text())
             return do_read();
-        }
-        const std::string text = beast::buffers_to_string(buffer_.data());
-        buffer_.consume(buffer_.size());
-        EventLog::log(LogLevel::INFO, "Received from client: " + text);
+        const auto bytes = buffer_.cdata();
+        const std::string_view text{static_cast<const char*>(bytes.data()), bytes.size()};
+        // The record repeats the whole message: built only when it is written.
+        if (logging_enabled())
+            EventLog::log(LogLevel::INFO, std::string("Received from client: ").append(text));
 
         const auto message = GridMessage::from_json(text);
         if (!message) {
@@ -89,9 +133,10 @@ private:
 
         try {
             reply_ = handle_solve_request(message->string_value);
-        } catch (const std::exception&) {
+        } catch (const SolverError&) {
             // The solver refused the text ("Not a digit"): this connection
-            // ends without a reply; every other one goes on.
+            // ends without a reply; every other one goes on. Any other
+            // exception ends it as well, with a record, in the worker.
             return;
         }
         ws_.text(true);
@@ -108,17 +153,17 @@ private:
         do_read();
     }
 
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<ConnectionStream> ws_;
     beast::flat_buffer buffer_;
     std::string reply_;
 };
 
 }  // namespace
 
-void handle_websocket_connection(beast::tcp_stream stream,
+void handle_websocket_connection(beast::tcp_stream stream, beast::flat_buffer read_ahead,
                                  http::request<http::string_body> request)
 {
-    std::make_shared<WebSocketConnection>(std::move(stream))->run(request);
+    std::make_shared<WebSocketConnection>(std::move(stream), std::move(read_ahead))->run(request);
 }
 
 }  // namespace gridwick

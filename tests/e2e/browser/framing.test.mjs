@@ -1,11 +1,13 @@
-// A page of another site that frames the program's page: the browser shows
-// nothing of it, no WebSocket opens, and removing the frame leaves the
-// program running.
+// A page of another site that frames the program's page, or opens it in a
+// window of its own: the browser shows nothing of a frame and opens no
+// WebSocket for it, and the other site keeps no handle on the window. Neither
+// removing the frame nor closing, navigating or reloading the window from the
+// other site stops the program.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { ORIGIN, launchBrowser, startServer, waitFor } from './browser.mjs';
-import { portIsOpen } from '../lib/server.mjs';
+import { ORIGIN, PUZZLE, SOLUTION, launchBrowser, startServer, waitFor } from './browser.mjs';
+import { gridMessage, openSocket, parseLog, portIsOpen } from '../lib/server.mjs';
 
 let browser;
 let server;
@@ -16,7 +18,11 @@ before(async () => {
   server = await startServer(['log']);
   hostile = http.createServer((request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    response.end(`<!doctype html><title>elsewhere</title><iframe id="f" src="${ORIGIN}/"></iframe>`);
+    if (request.url === '/frame') {
+      response.end(`<!doctype html><title>elsewhere</title><iframe id="f" src="${ORIGIN}/"></iframe>`);
+    } else {
+      response.end('<!doctype html><title>elsewhere</title><p>Nothing to see.</p>');
+    }
   });
   await new Promise((resolve) => hostile.listen(0, '127.0.0.1', resolve));
 });
@@ -34,7 +40,7 @@ test('a page of another origin cannot frame the page', async () => {
   const pageResponses = [];
   page.on('response', (response) => { if (response.url().startsWith(ORIGIN)) pageResponses.push(response); });
 
-  await page.goto(`http://127.0.0.1:${hostile.address().port}/`);
+  await page.goto(`http://127.0.0.1:${hostile.address().port}/frame`);
   await waitFor(() => pageResponses.length > 0, 10000, 'the frame to request the page');
   // Give a page that did load the time to open its WebSocket.
   await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -51,4 +57,44 @@ test('a page of another origin cannot frame the page', async () => {
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal(server.child.exitCode, null, 'gridwick still runs');
   assert.ok(await portIsOpen());
+});
+
+// The program answers, on a connection of its own.
+async function stillAnswers() {
+  assert.equal(server.child.exitCode, null, 'gridwick still runs');
+  const client = await openSocket('/ws');
+  assert.equal(await client.ask(gridMessage(PUZZLE)), gridMessage(SOLUTION));
+  client.close();
+}
+
+const connectedRecords = () => parseLog(server.readLog()).filter((r) => r.text === 'WebSocket connected!').length;
+
+// What the other site does with the window it opened, by handle or by name.
+const popupAttacks = [
+  ['closes it', ({ name }) => window[name].close()],
+  ['navigates it away', ({ name }) => { window[name].location = 'about:blank'; }],
+  ['reloads it', ({ name, origin }) => window[name].location.replace(`${origin}/`)],
+  ['navigates it by its name', ({ name }) => { window.open('about:blank', name); }],
+];
+
+popupAttacks.forEach(([what, attack], index) => {
+  test(`a page of another origin that opens the page in a window and ${what} does not stop the program`, async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`http://127.0.0.1:${hostile.address().port}/opener`);
+    const name = `gridwick${index}`;
+    const before = connectedRecords();
+    const popupOpened = browser.context.waitForEvent('page');
+    await page.evaluate(({ name, origin }) => { window[name] = window.open(`${origin}/`, name); }, { name, origin: ORIGIN });
+    const popup = await popupOpened;
+    await waitFor(() => connectedRecords() > before, 10000, 'the opened page to connect');
+
+    // The browser may refuse the attack outright; either way it must fail.
+    await page.evaluate(attack, { name, origin: ORIGIN }).catch(() => {});
+    // Give a stop signal the time to arrive.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(popup.isClosed(), false, 'the opened page is still open');
+    assert.equal(popup.url(), `${ORIGIN}/`);
+    await stillAnswers();
+    await page.close();
+  });
 });

@@ -203,3 +203,111 @@ export function openSocket(target = '/ws', { origin, headers } = {}) {
 export function gridMessage(value) {
   return JSON.stringify({ string_value: value });
 }
+
+// The request headers of a WebSocket opening handshake, without Host.
+export const HANDSHAKE = {
+  Connection: 'Upgrade',
+  Upgrade: 'websocket',
+  'Sec-WebSocket-Version': '13',
+  'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==',
+};
+
+// The bytes of a request: its line, Host, `headers`, an empty line, `body`.
+export function requestText(target, { method = 'GET', headers = {}, body = '' } = {}) {
+  const lines = [`${method} ${target} HTTP/1.1`, `Host: ${HOST}:${PORT}`,
+    ...Object.entries(headers).map(([name, value]) => `${name}: ${value}`)];
+  return Buffer.concat([Buffer.from(`${lines.join('\r\n')}\r\n\r\n`, 'latin1'), Buffer.from(body)]);
+}
+
+// A WebSocket frame as a client sends it, masked with the key 0 so that the
+// payload stands as it is. Opcode 1 is text, 0 a continuation.
+export function clientFrame(payload, { opcode = 1, fin = true } = {}) {
+  const data = Buffer.from(payload);
+  const first = (fin ? 0x80 : 0) | opcode;
+  let header;
+  if (data.length < 126) {
+    header = Buffer.from([first, 0x80 | data.length]);
+  } else if (data.length < 65536) {
+    header = Buffer.from([first, 0x80 | 126, 0, 0]);
+    header.writeUInt16BE(data.length, 2);
+  } else {
+    header = Buffer.from([first, 0x80 | 127, 0, 0, 0, 0, 0, 0, 0, 0]);
+    header.writeBigUInt64BE(BigInt(data.length), 2);
+  }
+  return Buffer.concat([header, Buffer.alloc(4), data]);
+}
+
+// A text frame as the server sends it: unmasked.
+export function serverTextFrame(text) {
+  const data = Buffer.from(text);
+  if (data.length >= 126) throw new Error('only short frames');
+  return Buffer.concat([Buffer.from([0x81, data.length]), data]);
+}
+
+// A TCP connection to the server that keeps every byte it receives.
+export class RawConnection {
+  static open() {
+    return new Promise((resolve, reject) => {
+      const socket = net.connect(PORT, HOST);
+      socket.once('connect', () => { socket.removeListener('error', reject); resolve(new RawConnection(socket)); });
+      socket.once('error', reject);
+    });
+  }
+
+  constructor(socket) {
+    this.socket = socket;
+    this.received = Buffer.alloc(0);
+    this.listeners = new Set();
+    this.isClosed = false;
+    this.closed = new Promise((resolve) => socket.once('close', () => {
+      this.isClosed = true;
+      resolve();
+      for (const listener of this.listeners) listener();
+    }));
+    // The server may end a connection that is still sending.
+    socket.on('error', () => {});
+    socket.on('data', (data) => {
+      this.received = Buffer.concat([this.received, data]);
+      for (const listener of this.listeners) listener();
+    });
+  }
+
+  write(bytes) { this.socket.write(bytes); }
+
+  // Resolves with the bytes received once `until(received)` holds or the
+  // server has closed the connection; fails after `timeoutMs`.
+  read(until = () => false, timeoutMs = 10000) {
+    return new Promise((resolve, reject) => {
+      const check = () => {
+        if (!until(this.received) && !this.isClosed) return;
+        clearTimeout(timer);
+        this.listeners.delete(check);
+        resolve(this.received);
+      };
+      const timer = setTimeout(() => {
+        this.listeners.delete(check);
+        reject(new Error(`no answer in ${timeoutMs} ms; received ${JSON.stringify(this.received.toString('latin1').slice(0, 200))}`));
+      }, timeoutMs);
+      this.listeners.add(check);
+      check();
+    });
+  }
+
+  close() { this.socket.destroy(); }
+}
+
+// Writes `bytes` on a new connection in one write and resolves with what the
+// server sends until `until(received)` holds or it closes the connection.
+export async function rawExchange(bytes, until) {
+  const connection = await RawConnection.open();
+  connection.write(bytes);
+  const received = await connection.read(until);
+  connection.close();
+  return received;
+}
+
+// The end of an HTTP reply's header in `received`, or -1.
+export function headerEnd(received) {
+  const end = received.indexOf('\r\n\r\n');
+  return end < 0 ? -1 : end + 4;
+}

@@ -13,7 +13,7 @@ import { performance } from 'node:perf_hooks';
 import WebSocket from 'ws';
 import { HOST, PORT, gridMessage, parseLog, startGridwick } from '../lib/server.mjs';
 import {
-  UNREADABLE, hardPuzzles, mib, ms, percentile, solves, watchMemory, withRepeatedDigit, withoutSolution,
+  SANITIZED, UNREADABLE, hardPuzzles, mib, ms, percentile, solves, watchMemory, withRepeatedDigit, withoutSolution,
 } from './workload.mjs';
 
 const full = process.env.GRIDWICK_LOAD === 'full';
@@ -155,7 +155,7 @@ test(`${CONNECTIONS} connections x ${MESSAGES} pipelined messages`, { timeout: 2
     `pipelined round trip p50 ${ms(percentile(roundTrips, 0.5))}, p99 ${ms(percentile(roundTrips, 0.99))}, ` +
     `max ${ms(roundTrips.at(-1))}`);
   t.diagnostic(`memory: largest VmRSS sample ${mib(peakRss)}, VmHWM ${mib(hwm)}`);
-  assert.ok(hwm < MEMORY_LIMIT_KIB, `VmHWM ${mib(hwm)} is under ${mib(MEMORY_LIMIT_KIB)}`);
+  if (!SANITIZED) assert.ok(hwm < MEMORY_LIMIT_KIB, `VmHWM ${mib(hwm)} is under ${mib(MEMORY_LIMIT_KIB)}`);
   assert.equal(server.child.exitCode, null, 'gridwick still runs');
 });
 

@@ -1,20 +1,35 @@
-// A text message larger than the WebSocket layer takes (16 MB) ends its own
-// connection, whether it comes in one frame or in many; every other
-// connection goes on being answered, nothing of it reaches the log, and the
-// process stays small.
+// Messages at and over the WebSocket message limit (64 KiB), ten at once.
+// Those within it are answered; each one over it ends its own connection
+// with close code 1009 before the server buffers it, whether it comes in one
+// frame or in many. A page beside them is answered fast throughout, nothing
+// of the refused messages reaches the log, and the process stays small.
+// (The memory ceiling is not checked under the sanitizers, whose shadow
+// memory alone is larger.)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { gridMessage, openSocket, parseLog, startGridwick } from '../lib/server.mjs';
-import { hardPuzzles, mib, solves, watchMemory } from './workload.mjs';
+import { performance } from 'node:perf_hooks';
+import {
+  HANDSHAKE, RawConnection, clientFrame, gridMessage, headerEnd, openSocket, parseLog, requestText, startGridwick,
+} from '../lib/server.mjs';
+import { SANITIZED, hardPuzzles, mib, ms, solves, watchMemory } from './workload.mjs';
 
-const MESSAGE_BYTES = 20 * 1024 * 1024;
+const LIMIT = 64 * 1024;
+const AT_ONCE = 10;
 const MEMORY_LIMIT_KIB = 64 * 1024;
-// The server says the message is too big; a client still sending when the
-// server drops the connection may see it end abnormally instead.
-const CLOSE_CODES = [1009, 1006];
+const ANSWER_WITHIN_MS = 200;
+// The server's close frame with code 1009: the message is too big.
+const TOO_BIG = Buffer.from([0x88, 0x02, 0x03, 0xf1]);
 
-const puzzles = hardPuzzles(20);
+const cases = [
+  { what: 'of exactly 64 KiB', bytes: LIMIT, answered: true },
+  { what: 'of 64 KiB and one byte', bytes: LIMIT + 1 },
+  { what: 'of almost 16 MiB in one frame', bytes: 16 * 1024 * 1024 - 1024 },
+  { what: 'of 20 MB in frames of 16 KiB', bytes: 20 * 1024 * 1024, frameBytes: 16 * 1024 },
+];
+
+const puzzles = hardPuzzles(1000);
 let nextPuzzle = 0;
+let answeredMessages = 0;
 let server;
 let bystander;
 
@@ -27,48 +42,88 @@ after(async () => {
   await server?.stop();
 });
 
-async function answers(client) {
-  const puzzle = puzzles[nextPuzzle++];
-  const reply = await client.ask(gridMessage(puzzle));
-  assert.ok(solves(puzzle, JSON.parse(reply).string_value), reply);
+// A GridMessage of `bytes` bytes in all, as client frames of at most
+// `frameBytes` payload bytes each.
+function framedMessage(bytes, frameBytes = bytes) {
+  const text = Buffer.from(`{"string_value":"${'0'.repeat(bytes - 19)}"}`);
+  const frames = [];
+  for (let at = 0; at < text.length; at += frameBytes) {
+    const piece = text.subarray(at, at + frameBytes);
+    frames.push(clientFrame(piece, { opcode: at === 0 ? 1 : 0, fin: at + frameBytes >= text.length }));
+  }
+  return Buffer.concat(frames);
 }
 
-// A GridMessage of MESSAGE_BYTES in all, in `parts` pieces.
-function oversizedMessage(parts) {
-  const frame = ['{"string_value":"', '"}'];
-  const text = frame[0] + '0'.repeat(MESSAGE_BYTES - frame[0].length - frame[1].length) + frame[1];
-  const size = Math.ceil(text.length / parts);
-  return Array.from({ length: parts }, (_, i) => text.slice(i * size, (i + 1) * size));
+// A WebSocket connection over a plain socket, past its handshake; its
+// `frames()` are the bytes received after the 101 reply.
+async function rawWebSocket() {
+  const connection = await RawConnection.open();
+  connection.write(requestText('/ws', { headers: HANDSHAKE }));
+  const reply = await connection.read((data) => headerEnd(data) >= 0);
+  assert.match(reply.toString('latin1'), /^HTTP\/1\.1 101 /);
+  const start = headerEnd(reply);
+  connection.frames = () => connection.received.subarray(start);
+  return connection;
 }
 
-for (const parts of [1, 20]) {
-  test(`a 20 MB text message in ${parts === 1 ? 'one frame' : `${parts} frames`} ends only its connection`, async (t) => {
-    await answers(bystander);
+// Solves puzzle after puzzle on the bystander until `done` settles; resolves
+// with every round trip.
+async function keepAsking(done) {
+  let finished = false;
+  done.finally(() => { finished = true; });
+  const roundTrips = [];
+  while (!finished) {
+    const puzzle = puzzles[nextPuzzle++ % puzzles.length];
+    const started = performance.now();
+    const reply = await bystander.ask(gridMessage(puzzle));
+    roundTrips.push(performance.now() - started);
+    assert.ok(solves(puzzle, JSON.parse(reply).string_value), reply);
+    answeredMessages++;
+  }
+  return roundTrips;
+}
+
+for (const { what, bytes, frameBytes, answered } of cases) {
+  test(`ten messages ${what} at once: ${answered ? 'answered' : 'each ends its own connection'}`, { timeout: 60000 }, async (t) => {
+    const message = framedMessage(bytes, frameBytes);
+    const senders = await Promise.all(Array.from({ length: AT_ONCE }, rawWebSocket));
     const memory = watchMemory(server.child.pid);
-    const sender = await openSocket('/ws');
-    sender.socket.on('error', () => {});  // the server may close while it still sends
-
-    oversizedMessage(parts).forEach((piece, i) => sender.socket.send(piece, { fin: i === parts - 1 }));
-    await answers(bystander);
-    const code = await sender.closed;
-    await answers(bystander);
-    const other = await openSocket('/ws');
-    await answers(other);
-    other.close();
-
+    const started = performance.now();
+    const outcomes = Promise.all(senders.map(async (sender) => {
+      sender.write(message);
+      // A solution reply is 102 bytes with its frame header; a close frame 4.
+      await sender.read(() => sender.frames().length >= (answered ? 102 : TOO_BIG.length), 30000);
+      // The server reads and drops the rest of a refused message, then closes.
+      if (!answered) await sender.closed;
+    }));
+    const roundTrips = await keepAsking(outcomes);
+    await outcomes;
+    const elapsed = performance.now() - started;
     const { peakRss, hwm } = memory.stop();
-    t.diagnostic(`closed with ${code}; largest VmRSS sample ${mib(peakRss)}, VmHWM ${mib(hwm)}`);
-    assert.ok(CLOSE_CODES.includes(code), `closed with ${code}`);
-    assert.deepEqual(sender.messages, []);
-    assert.ok(hwm < MEMORY_LIMIT_KIB, `VmHWM ${mib(hwm)} is under ${mib(MEMORY_LIMIT_KIB)}`);
+
+    for (const sender of senders) {
+      const frames = sender.frames();
+      if (answered) {
+        assert.match(frames.subarray(2).toString('latin1'), /^\{"string_value":"[1-9]{81}"\}$/);
+        answeredMessages++;
+      } else {
+        assert.ok(frames.subarray(0, TOO_BIG.length).equals(TOO_BIG), `close frame ${frames.toString('hex', 0, 8)}`);
+      }
+      sender.close();
+    }
+    roundTrips.sort((a, b) => a - b);
+    t.diagnostic(`all done in ${ms(elapsed)}; the page beside them: ${roundTrips.length} answers, ` +
+      `slowest ${ms(roundTrips.at(-1))}; memory: largest VmRSS sample ${mib(peakRss)}, VmHWM ${mib(hwm)}`);
+    assert.ok(roundTrips.at(-1) < ANSWER_WITHIN_MS, `the page beside them waited ${ms(roundTrips.at(-1))}`);
+    if (!SANITIZED) assert.ok(hwm < MEMORY_LIMIT_KIB, `VmHWM ${mib(hwm)} is under ${mib(MEMORY_LIMIT_KIB)}`);
   });
 }
 
 test('the log holds whole records of the answered messages only', () => {
   const records = parseLog(server.readLog());
   const received = records.filter((r) => r.text.startsWith('Received from client: '));
-  assert.equal(received.length, nextPuzzle);
-  assert.ok(received.every((r) => r.text.length < 200));
+  assert.equal(received.length, answeredMessages);
+  assert.ok(received.every((r) => r.text.length <= 'Received from client: '.length + LIMIT));
   assert.equal(records.filter((r) => r.level === 'ERROR').length, 0);
   assert.equal(server.child.exitCode, null, 'gridwick still runs');
 });

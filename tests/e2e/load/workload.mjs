@@ -65,6 +65,10 @@ export const UNREADABLE = [
   '{"string_value":"0"} trailing', '\u00e9\u20ac', '{\n"string_value"\n}',
 ];
 
+// Whether the program under test is the sanitizer build, whose shadow memory
+// alone passes the memory ceilings: those are not checked then.
+export const SANITIZED = Boolean(process.env.GRIDWICK_SANITIZED);
+
 // The sizes of the process's memory in KiB, from /proc/<pid>/status.
 export function memoryOf(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');

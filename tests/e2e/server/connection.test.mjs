@@ -2,13 +2,26 @@
 // a connection without ending the server.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { gridMessage, openSocket, parseLog, startGridwick } from '../lib/server.mjs';
+import {
+  HANDSHAKE, clientFrame, gridMessage, headerEnd, openSocket, parseLog, rawExchange, requestText, serverTextFrame,
+  startGridwick,
+} from '../lib/server.mjs';
 
 const repeated = `11${'0'.repeat(79)}`;
 const invalidReply = '{"string_value":"INVALID_INITIAL_GRID"}';
 
+// A client gets 30 s to send a whole HTTP request; an open page's WebSocket
+// must outlive that limit however quiet it is.
+const REQUEST_TIME_LIMIT_MS = 30000;
+
 let server;
-before(async () => { server = await startGridwick(['log']); });
+let quiet;
+let quietSince;
+before(async () => {
+  server = await startGridwick(['log']);
+  quiet = await openSocket();
+  quietSince = Date.now();
+});
 after(async () => { await server?.stop(); });
 
 describe('a connection', () => {
@@ -65,6 +78,20 @@ describe('a connection', () => {
     newcomer.close();
   });
 
+  test('answers frames sent in the same write as its handshake', async () => {
+    const grids = [repeated, '0'.repeat(81)];
+    const request = Buffer.concat([requestText('/ws', { headers: HANDSHAKE }), ...grids.map((g) => clientFrame(gridMessage(g)))]);
+    const firstReply = serverTextFrame(invalidReply);
+    const received = await rawExchange(request, (data) => {
+      const end = headerEnd(data);
+      return end >= 0 && data.length >= end + firstReply.length + 2 + 100;
+    });
+    assert.match(received.toString('latin1'), /^HTTP\/1\.1 101 /);
+    const frames = received.subarray(headerEnd(received));
+    assert.ok(frames.subarray(0, firstReply.length).equals(firstReply), frames.toString('latin1'));
+    assert.match(frames.subarray(firstReply.length + 2).toString('latin1'), /^\{"string_value":"123456789[1-9]{72}"\}$/);
+  });
+
   test('is cut when a text frame is no UTF-8, silently', async () => {
     const client = await openSocket();
     // Once a reply is back, every record of the connection so far is written.
@@ -74,4 +101,11 @@ describe('a connection', () => {
     await client.closed;
     assert.equal(parseLog(server.readLog()).length, records);
   });
+});
+
+test('a quiet connection outlives the time limit for HTTP requests', { timeout: REQUEST_TIME_LIMIT_MS + 20000 }, async () => {
+  const waited = Date.now() - quietSince;
+  await new Promise((resolve) => setTimeout(resolve, Math.max(0, REQUEST_TIME_LIMIT_MS + 2000 - waited)));
+  assert.equal(await quiet.ask(gridMessage(repeated)), invalidReply);
+  quiet.close();
 });
