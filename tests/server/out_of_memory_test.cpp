@@ -93,12 +93,15 @@ public:
     }
 
     // Sends `text` and returns the reply, or the error that ended the
-    // connection.
+    // connection. The server may end it while the text is still being
+    // written (a reset), or after (a close).
     std::string ask(const std::string& text)
     {
-        ws_.write(net::buffer(text));
-        beast::flat_buffer reply;
         beast::error_code ec;
+        ws_.write(net::buffer(text), ec);
+        if (ec)
+            return "error: " + ec.message();
+        beast::flat_buffer reply;
         ws_.read(reply, ec);
         return ec ? "error: " + ec.message() : beast::buffers_to_string(reply.data());
     }
