@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test of Gridwick: unit, server, browser, load and
-# install tests on the debug build, the same minus the browser and install
-# tests on the AddressSanitizer + UndefinedBehaviorSanitizer build, the
-# Windows build under Wine, and each fuzzer's corpus with a short run.
+# Builds and runs every test of Gridwick: unit, server, browser and load
+# tests on the AddressSanitizer + UndefinedBehaviorSanitizer build, the load
+# tests with their memory ceilings and the install test on a plain build, the
+# Windows programs under Wine, and each fuzzer's corpus with a short run.
 # Warnings are errors. Installs what it needs first (Debian 12, root) and
 # ends with the time each step took.
 set -euo pipefail
@@ -41,34 +41,41 @@ if [ ! -x /usr/bin/chromium ]; then
 fi
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/e2e --no-audit --no-fund
 
-step "Debug build"
-cmake --preset dev "${strict[@]}"
-cmake --build --preset dev -j "$jobs"
-
-step "Debug tests"
-# Tests that hold port 3030 take it one at a time (RESOURCE_LOCK); the rest
-# run beside them.
-ctest --preset dev -j "$jobs"
-
-step "Sanitizer build"
+step "Sanitizer build (clang, ASan + UBSan)"
 cmake --preset asan "${strict[@]}"
 cmake --build --preset asan -j "$jobs"
 
-step "Sanitizer tests"
-# The server and load tests drive the sanitized binary; the preset tells them
-# so (GRIDWICK_SANITIZED), and they skip only their memory ceilings.
+step "Unit, server, browser and load tests on the sanitizer build"
+# The tests that hold port 3030 take it one at a time (RESOURCE_LOCK); the
+# unit tests run beside them. The load tests skip only their memory ceilings
+# here (GRIDWICK_SANITIZED, set by the preset).
 ctest --preset asan -j "$jobs"
+
+step "Programs built plain (gcc, debug)"
+cmake --preset dev "${strict[@]}"
+cmake --build --preset dev -j "$jobs" --target gridwick gridwick-solve
+
+step "Load tests with their memory ceilings, and the install test, on the plain build"
+ctest --preset dev -j "$jobs" -L '^(load|install)$'
 
 step "Windows build"
 cmake --preset windows "${strict[@]}"
 cmake --build --preset windows -j "$jobs"
 
-step "Windows programs under Wine"
+step "Windows programs under Wine, beside the fuzzers (each corpus replayed, then 20 s each)"
 # gridwick.exe on port 3030 in a throwaway Wine prefix, and gridwick-solve.exe
-# against the native build's answers. The test cleans up after itself, also
-# when the time limit ends it.
+# against the native build's answers; the test cleans up after itself, also
+# when the time limit ends it. It mostly waits for Wine, so the fuzzers run
+# meanwhile; its report follows theirs.
+wine_log=build/wine-test.log
+mkdir -p build
 GRIDWICK_WINDOWS_DIR=build/windows GRIDWICK_NATIVE_SOLVE=build/dev/tools/gridwick-solve \
-  timeout 900 node --test-reporter=spec tests/windows/wine.test.mjs
-
-step "Fuzzing: each corpus replayed, then 20 s of each fuzzer"
-GRIDWICK_CONFIGURE_ARGS="${strict[*]}" tools/fuzz.sh 20
+  timeout 900 node --test-reporter=spec tests/windows/wine.test.mjs > "$wine_log" 2>&1 &
+wine_test=$!
+fuzz_status=0
+GRIDWICK_CONFIGURE_ARGS="${strict[*]}" tools/fuzz.sh 20 || fuzz_status=$?
+wine_status=0
+wait "$wine_test" || wine_status=$?
+cat "$wine_log"
+[ "$fuzz_status" -eq 0 ] || { echo "fuzzing failed" >&2; exit "$fuzz_status"; }
+[ "$wine_status" -eq 0 ] || { echo "the Wine test failed" >&2; exit "$wine_status"; }

@@ -409,24 +409,37 @@ INSTANTIATE_TEST_SUITE_P(Groups, EngineMatchesWalk, testing::ValuesIn(groups),
 // the walk would take far too long: every hard puzzle of the sets but the
 // largest, and a spread of the others (the pipeline takes a millisecond a
 // grid in a debug build).
-TEST(SolveGridMatchesModules, OnThePuzzleSets) {
-    const std::pair<const char*, std::size_t> sets[] = {{"typical_qqwing_10000.txt", 4},
-                                                        {"clue17_sample10000.txt", 4},
-                                                        {"magictour_top1465.txt", 1},
-                                                        {"forum_hardest_1905_11plus.txt", 25}};
-    for (const auto& [set, stride] : sets) {
-        const std::vector<std::string> puzzles = test::read_puzzles(set);
-        ASSERT_FALSE(puzzles.empty()) << set;
-        for (std::size_t i = 0; i < puzzles.size(); i += stride) {
-            test::MessageLog fast_log;
-            test::MessageLog pipeline_log;
-            const SolveOutcome fast = solve_grid(puzzles[i], fast_log.sink());
-            ASSERT_TRUE(fast == reference::pipeline_grid(puzzles[i], pipeline_log.sink())) << set << ": " << puzzles[i];
-            ASSERT_EQ(fast.kind, SolveOutcome::Kind::Solved) << puzzles[i];
-            ASSERT_EQ(fast_log.messages, pipeline_log.messages) << puzzles[i];
-        }
+struct PuzzleSet {
+    std::string file;
+    std::size_t stride;  // every stride-th puzzle
+
+    friend std::ostream& operator<<(std::ostream& out, const PuzzleSet& set) { return out << set.file; }
+};
+
+class SolveGridMatchesModules : public testing::TestWithParam<PuzzleSet> {};
+
+TEST_P(SolveGridMatchesModules, OnThePuzzleSet) {
+    const auto& [file, stride] = GetParam();
+    const std::vector<std::string> puzzles = test::read_puzzles(file);
+    ASSERT_FALSE(puzzles.empty()) << file;
+    for (std::size_t i = 0; i < puzzles.size(); i += stride) {
+        test::MessageLog fast_log;
+        test::MessageLog pipeline_log;
+        const SolveOutcome fast = solve_grid(puzzles[i], fast_log.sink());
+        ASSERT_TRUE(fast == reference::pipeline_grid(puzzles[i], pipeline_log.sink())) << file << ": " << puzzles[i];
+        ASSERT_EQ(fast.kind, SolveOutcome::Kind::Solved) << puzzles[i];
+        ASSERT_EQ(fast_log.messages, pipeline_log.messages) << puzzles[i];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, SolveGridMatchesModules,
+                         testing::Values(PuzzleSet{"typical_qqwing_10000.txt", 4},
+                                         PuzzleSet{"clue17_sample10000.txt", 4},
+                                         PuzzleSet{"magictour_top1465.txt", 1},
+                                         PuzzleSet{"forum_hardest_1905_11plus.txt", 25}),
+                         [](const testing::TestParamInfo<PuzzleSet>& info) {
+                             return info.param.file.substr(0, info.param.file.find('_'));
+                         });
 
 }  // namespace
 }  // namespace gridwick
