@@ -45,22 +45,36 @@ step "Sanitizer build (clang, ASan + UBSan)"
 cmake --preset asan "${strict[@]}"
 cmake --build --preset asan -j "$jobs"
 
-step "Unit, server, browser and load tests on the sanitizer build"
+step "Tests on the sanitizer build, and meanwhile the other builds at low priority"
 # The tests that hold port 3030 take it one at a time (RESOURCE_LOCK); the
 # unit tests run beside them. The load tests skip only their memory ceilings
-# here (GRIDWICK_SANITIZED, set by the preset).
-ctest --preset asan -j "$jobs"
+# here (GRIDWICK_SANITIZED, set by the preset). The port tests leave a core
+# mostly idle, so the plain, Windows and fuzzer builds run meanwhile, niced
+# so that the tests keep their pace; their output follows the tests'.
+builds_log=build/other-builds.log
+mkdir -p build
+(
+  set -e
+  nice -n 19 cmake --preset dev "${strict[@]}"
+  nice -n 19 cmake --build --preset dev -j "$jobs" --target gridwick gridwick-solve
+  nice -n 19 cmake --preset windows "${strict[@]}"
+  nice -n 19 cmake --build --preset windows -j "$jobs"
+  nice -n 19 cmake --preset fuzz "${strict[@]}"
+  nice -n 19 cmake --build --preset fuzz -j "$jobs"
+) > "$builds_log" 2>&1 &
+builds=$!
+tests_status=0
+ctest --preset asan -j "$jobs" || tests_status=$?
 
-step "Programs built plain (gcc, debug)"
-cmake --preset dev "${strict[@]}"
-cmake --build --preset dev -j "$jobs" --target gridwick gridwick-solve
+step "The other builds: plain programs (gcc, debug), Windows, fuzzers"
+builds_status=0
+wait "$builds" || builds_status=$?
+cat "$builds_log"
+[ "$tests_status" -eq 0 ] || { echo "tests on the sanitizer build failed" >&2; exit "$tests_status"; }
+[ "$builds_status" -eq 0 ] || { echo "a build failed; see above" >&2; exit "$builds_status"; }
 
 step "Load tests with their memory ceilings, and the install test, on the plain build"
 ctest --preset dev -j "$jobs" -L '^(load|install)$'
-
-step "Windows build"
-cmake --preset windows "${strict[@]}"
-cmake --build --preset windows -j "$jobs"
 
 step "Windows programs under Wine, beside the fuzzers (each corpus replayed, then 20 s each)"
 # gridwick.exe on port 3030 in a throwaway Wine prefix, and gridwick-solve.exe
