@@ -53,14 +53,19 @@ step "Tests on the sanitizer build, and meanwhile the other builds at low priori
 # so that the tests keep their pace; their output follows the tests'.
 builds_log=build/other-builds.log
 mkdir -p build
+build_in_background() {
+  local preset=$1 began=$SECONDS
+  shift
+  nice -n 19 cmake --preset "$preset" "${strict[@]}"
+  nice -n 19 cmake --build --preset "$preset" -j "$jobs" "$@"
+  echo "--- preset $preset built in $((SECONDS - began)) s"
+}
 (
   set -e
-  nice -n 19 cmake --preset dev "${strict[@]}"
-  nice -n 19 cmake --build --preset dev -j "$jobs" --target gridwick gridwick-solve
-  nice -n 19 cmake --preset windows "${strict[@]}"
-  nice -n 19 cmake --build --preset windows -j "$jobs"
-  nice -n 19 cmake --preset fuzz "${strict[@]}"
-  nice -n 19 cmake --build --preset fuzz -j "$jobs"
+  build_in_background dev --target gridwick gridwick-solve
+  build_in_background windows
+  # The fuzzers only: the server program itself is not fuzzed.
+  build_in_background fuzz --target string_to_digits_fuzzer solve_grid_fuzzer grid_message_fuzzer
 ) > "$builds_log" 2>&1 &
 builds=$!
 tests_status=0
