@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "linger.hpp"
 #include "websocket_connection.hpp"
 
 namespace gridwick {
@@ -36,12 +37,6 @@ constexpr std::chrono::seconds request_time_limit{30};
 // larger one refused. Headers, the request line included, may take 8 KiB.
 constexpr std::uint64_t body_limit = 64 * 1024;
 constexpr std::uint32_t header_limit = 8 * 1024;
-
-// Once the server has said its last word on a connection, it reads and drops
-// what the client still sends for this long, so that the client gets to read
-// the reply rather than a reset.
-constexpr std::chrono::seconds linger_time{2};
-constexpr std::size_t linger_chunk = 1024;
 
 // The pages allowed to open the WebSocket: only our own. A handshake without
 // an Origin header comes from a local program that is no browser.
@@ -226,25 +221,7 @@ private:
 
     void do_close()
     {
-        beast::error_code ec;
-        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
-        buffer_.clear();
-        stream_.expires_after(linger_time);
-        do_linger();
-    }
-
-    void do_linger()
-    {
-        stream_.async_read_some(buffer_.prepare(linger_chunk),
-                                beast::bind_front_handler(&HttpSession::on_linger, shared_from_this()));
-    }
-
-    void on_linger(beast::error_code ec, std::size_t)
-    {
-        // The client has closed its side, or the time is up.
-        if (ec)
-            return;
-        do_linger();
+        async_linger_close(stream_, [self = shared_from_this()](beast::error_code) {});
     }
 
     beast::tcp_stream stream_;

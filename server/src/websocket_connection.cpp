@@ -1,6 +1,5 @@
 #include "websocket_connection.hpp"
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -8,7 +7,6 @@
 #include <utility>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/compose.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -18,6 +16,7 @@
 #include "event_log.hpp"
 #include "gridwick/errors.hpp"
 #include "grid_message.hpp"
+#include "linger.hpp"
 #include "solve_exchange.hpp"
 
 namespace gridwick {
@@ -37,29 +36,14 @@ public:
     using buffered_read_stream::buffered_read_stream;
 };
 
-// Ends the connection once the close frame has been sent: no more bytes go
-// out, and what the client still sends (the rest of a message that was too
-// big) is read and dropped until it closes its side or a moment has passed,
-// so that it gets to read the close frame rather than a reset. (Boost 1.81's
-// own teardown stops after the first piece it reads.)
+// Once the close frame has been sent, the connection lingers before it
+// closes, so that a client still sending the rest of a message that was too
+// big gets to read the close frame. (Boost 1.81's own teardown stops after
+// the first piece it reads.)
 template <class TeardownHandler>
 auto async_teardown(beast::role_type, ConnectionStream& stream, TeardownHandler&& handler)
 {
-    constexpr std::chrono::seconds linger_time{2};
-    constexpr std::size_t chunk = 64 * 1024;
-    beast::tcp_stream& tcp = stream.next_layer();
-    beast::error_code ignored;
-    tcp.socket().shutdown(net::socket_base::shutdown_send, ignored);
-    tcp.expires_after(linger_time);
-    return net::async_compose<TeardownHandler, void(beast::error_code)>(
-        [&tcp, scratch = std::make_unique<char[]>(chunk)](
-            auto& self, beast::error_code ec = {}, std::size_t = 0) mutable {
-            if (!ec)
-                return tcp.async_read_some(net::buffer(scratch.get(), chunk), std::move(self));
-            tcp.close();
-            self.complete(ec == net::error::eof ? beast::error_code{} : ec);
-        },
-        handler, tcp);
+    return async_linger_close(stream.next_layer(), std::forward<TeardownHandler>(handler));
 }
 
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
