@@ -7,35 +7,22 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace gridwick::bench {
 namespace {
 
 double seconds_of(timeval time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6; }
 
-// argv as posix_spawn wants it; the strings must outlive the result.
-std::vector<char*> c_arguments(std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 std::optional<double> child_cpu_seconds(const std::vector<std::string>& argv, const std::filesystem::path& input) {
-    std::vector<std::string> arguments = argv;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned =
-        posix_spawnp(&child, arguments.front().c_str(), &actions, nullptr, c_arguments(arguments).data(), environ);
+    const pid_t child = test::spawn_child(argv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return std::nullopt;
+    if (child < 0) return std::nullopt;
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -12,6 +12,16 @@ extern char** environ;
 
 namespace gridwick::test {
 
+pid_t spawn_child(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
+    // posix_spawnp takes the arguments as mutable C strings.
+    std::vector<std::string> arguments = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : arguments) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t child = 0;
+    return posix_spawnp(&child, pointers.front(), &actions, nullptr, pointers.data(), environ) == 0 ? child : -1;
+}
+
 PipedChild::PipedChild(const std::vector<std::string>& argv) {
     int to_child[2];
     int from_child[2];
@@ -21,11 +31,6 @@ PipedChild::PipedChild(const std::vector<std::string>& argv) {
         close(to_child[1]);
         return;
     }
-    std::vector<std::string> arguments = argv;
-    std::vector<char*> pointers;
-    for (std::string& arg : arguments) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
@@ -34,14 +39,12 @@ PipedChild::PipedChild(const std::vector<std::string>& argv) {
     for (const int end : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
         posix_spawn_file_actions_addclose(&actions, end);
     }
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, pointers.front(), &actions, nullptr, pointers.data(), environ);
+    child_ = spawn_child(argv, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);
     input_ = to_child[1];
     output_ = from_child[0];
-    if (spawned == 0) child_ = child;
 }
 
 PipedChild::~PipedChild() {

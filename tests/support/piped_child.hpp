@@ -3,6 +3,7 @@
 // as someone typing at it would: its standard input and output are pipes, its
 // standard error is discarded. POSIX only.
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace gridwick::test {
+
+// Starts `argv`, the program found on PATH or by its path, with `actions`
+// applied to its descriptors: its process id, or -1 when it cannot start.
+pid_t spawn_child(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions);
 
 class PipedChild {
 public:
