@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-build}
 
 build_packages=(build-essential cmake libboost1.81-dev nlohmann-json3-dev)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev qqwing
+test_packages=(googletest libgtest-dev libgmock-dev qqwing
   clang libclang-rt-14-dev chromium xdg-utils
   g++-mingw-w64-x86-64-posix wine wine64)
 
