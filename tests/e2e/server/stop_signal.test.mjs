@@ -2,7 +2,7 @@
 // once with status 0, without a reply and without a further record.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { gridMessage, openSocket, parseLog, startGridwick } from '../lib/server.mjs';
+import { gridMessage, openSocket, parseLog, startGridwick, waitFor } from '../lib/server.mjs';
 
 const stopSignals = [
   ['the page\'s own stop signal', gridMessage('X')],
@@ -18,6 +18,10 @@ describe('the stop signal', () => {
       const server = await startGridwick(['log']);
       const other = await openSocket();
       const client = await openSocket();
+      // A client sees the handshake's answer before the server has written
+      // the connection's record; the stop signal must come after both.
+      const connected = () => parseLog(server.readLog()).filter((r) => r.text === 'WebSocket connected!').length;
+      await waitFor(() => connected() === 2, 5000, 'both connections in the log');
       client.send(text);
       assert.deepEqual(await server.exited, { code: 0, signal: null });
       await Promise.all([client.closed, other.closed]);
