@@ -45,12 +45,12 @@ step "Sanitizer build (clang, ASan + UBSan)"
 cmake --preset asan "${strict[@]}"
 cmake --build --preset asan -j "$jobs"
 
-step "Tests on the sanitizer build, and meanwhile the other builds at low priority"
+step "Tests on the sanitizer build but the load tests, and meanwhile the other builds at low priority"
 # The tests that hold port 3030 take it one at a time (RESOURCE_LOCK); the
-# unit tests run beside them. The load tests skip only their memory ceilings
-# here (GRIDWICK_SANITIZED, set by the preset). The port tests leave a core
-# mostly idle, so the plain, Windows and fuzzer builds run meanwhile, niced
-# so that the tests keep their pace; their output follows the tests'.
+# unit tests run beside them. The port tests leave a core mostly idle, so the
+# plain, Windows and fuzzer builds run meanwhile, niced so that the tests keep
+# their pace; their output follows the tests'. The load tests, which time the
+# answers of a page beside their load, wait until the builds are done.
 builds_log=build/other-builds.log
 mkdir -p build
 build_in_background() {
@@ -69,7 +69,7 @@ build_in_background() {
 ) > "$builds_log" 2>&1 &
 builds=$!
 tests_status=0
-ctest --preset asan -j "$jobs" || tests_status=$?
+ctest --preset asan -j "$jobs" -LE '^load$' || tests_status=$?
 
 step "The other builds: plain programs (gcc, debug), Windows, fuzzers"
 builds_status=0
@@ -78,7 +78,10 @@ cat "$builds_log"
 [ "$tests_status" -eq 0 ] || { echo "tests on the sanitizer build failed" >&2; exit "$tests_status"; }
 [ "$builds_status" -eq 0 ] || { echo "a build failed; see above" >&2; exit "$builds_status"; }
 
-step "Load tests with their memory ceilings, and the install test, on the plain build"
+step "Load tests on the sanitizer build, then with their memory ceilings on the plain build; the install test"
+# Under the sanitizers the load tests skip only their memory ceilings
+# (GRIDWICK_SANITIZED, set by the preset).
+ctest --preset asan -L '^load$'
 ctest --preset dev -j "$jobs" -L '^(load|install)$'
 
 step "Windows programs under Wine, beside the fuzzers (each corpus replayed, then 20 s each)"
