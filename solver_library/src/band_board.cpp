@@ -1,6 +1,11 @@
 #include "band_board.hpp"
 
+#include <algorithm>
 #include <bit>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace gridwick::detail {
 namespace {
@@ -39,8 +44,9 @@ struct Tables {
     std::array<std::uint16_t, 512> whole_rows{};
     // The cells of the mini-rows of a pattern.
     std::array<Word, 512> minirow_cells{};
-    // The number of bits of each nine-bit value.
+    // The number of bits of each nine-bit value, and 1 where that is one.
     std::array<std::uint8_t, 512> bit_counts{};
+    std::array<std::uint8_t, 512> one_cell{};
     // The cells of a cell's row and box within its band, by its bit there,
     // less the cell itself.
     std::array<Word, 27> band_peers{};
@@ -79,6 +85,7 @@ constexpr Tables make_tables() {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
+        t.one_cell[v] = t.bit_counts[v] == 1 ? 1 : 0;
         for (int band = 0; band < 3; ++band) t.columns_by_band[v] |= Word{(v >> (3 * band)) & 7} << (9 * band);
     }
     for (unsigned set = 0; set < 8; ++set) {
@@ -162,30 +169,37 @@ BandBoard::BandBoard(const SearchProblem& problem) {
     open_rows_.fill(band_cells);
     // No word equals its filtered_ yet: each is filtered once, and every
     // digit's stacks too.
-    filtered_.fill(~Word{0});
+    std::fill_n(filtered_.begin(), 27, ~Word{0});
     stacks_due_ = row_cells;
 }
 
 BandBoard::BandBoard(const GridDigits& grid) {
     // Per digit, the rows, columns and boxes that give it, and the cells that
-    // hold it; per band, the cells that hold a given digit.
-    std::array<unsigned, 9> rows{};
-    std::array<Word, 9> columns{};
-    std::array<unsigned, 9> boxes{};
-    std::array<Word, 27> given_at{};
+    // hold it; per band, the cells that hold a given digit. Empty cells write
+    // to a tenth slot, without a branch: on a typical grid whether a cell is
+    // given is a coin toss for the processor.
+    std::array<unsigned, 10> rows{};
+    std::array<Word, 10> columns{};
+    std::array<unsigned, 10> boxes{};
+    std::array<Word, 30> given_at{};  // [3 * digit + band]
     std::array<Word, 3> given_cells{};
     // Given cells are decided from the start.
     open_rows_.fill(band_cells);
-    for (int cell = 0; cell < 81; ++cell) {
-        if (grid[cell] == 0) continue;
-        const int digit = grid[cell] - 1;
-        const int band = band_of(cell);
-        rows[digit] |= 1u << (cell / 9);
-        columns[digit] |= Word{1} << (cell % 9);
-        boxes[digit] |= 1u << (cell / 27 * 3 + cell % 9 / 3);
-        given_at[word(digit, band)] |= bit_of(cell);
-        given_cells[band] |= bit_of(cell);
-        open_rows_[band] &= ~(Word{1} << (3 * digit + cell / 9 % 3));
+    for (int row = 0; row < 9; ++row) {
+        const int band = row / 3;
+        for (int column = 0; column < 9; ++column) {
+            const int cell = 9 * row + column;
+            const unsigned value = grid[cell];
+            constexpr std::array<std::uint8_t, 10> slots{9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+            const unsigned slot = slots[value];  // digit - 1, or 9
+            const Word given = value != 0;
+            rows[slot] |= 1u << row;
+            columns[slot] |= Word{1} << column;
+            boxes[slot] |= 1u << (3 * band + column / 3);
+            given_at[3 * slot + static_cast<unsigned>(band)] |= bit_of(cell);
+            given_cells[band] |= given << (cell % 27);
+            open_rows_[band] &= ~(given << (3 * slot + static_cast<unsigned>(row % 3)));
+        }
     }
     // Each digit may stand where no given cell of the row, column or box
     // holds it, and where it is given.
@@ -195,38 +209,40 @@ BandBoard::BandBoard(const GridDigits& grid) {
             const unsigned free_rows = ~rows[digit] >> (3 * band) & 7;
             const unsigned free_boxes = ~boxes[digit] >> (3 * band) & 7;
             const Word free = tables.rows_cells[free_rows] & columns_mask(tables.boxes_columns[free_boxes]);
-            cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[word(digit, band)];
+            cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[3 * digit + band];
         }
     }
     for (int band = 0; band < 3; ++band) unsolved_[band] = band_cells & ~given_cells[band];
-    filtered_.fill(~Word{0});
+    std::fill_n(filtered_.begin(), 27, ~Word{0});
     stacks_due_ = row_cells;
 }
 
-template <int Band>
-bool BandBoard::filter(int digit) {
-    const unsigned kept = tables.kept_by_ways[box_pattern(cand_[word(digit, Band)])];
+bool BandBoard::filter(int index) {
+    const int band = index / 9;
+    const int digit = index % 9;
+    const Word candidates = cand_[index];
+    const unsigned kept = tables.kept_by_ways[box_pattern(candidates)];
     if (kept == 0) return false;
-    const Word cells = cand_[word(digit, Band)] & tables.minirow_cells[kept];
-    cand_[word(digit, Band)] = filtered_[word(digit, Band)] = cells;
-    band_patterns_[word(digit, Band)] = static_cast<std::uint16_t>(kept);
+    const Word cells = candidates & tables.minirow_cells[kept];
+    band_patterns_[index] = static_cast<std::uint16_t>(kept);
     // New columns call for the stacks' ways; new rows alone do not.
     const auto columns = static_cast<std::uint16_t>(columns_of(cells));
-    if (columns != columns_[word(digit, Band)]) {
-        columns_[word(digit, Band)] = columns;
-        stacks_due_ |= 1u << digit;
-    }
+    stacks_due_ |= unsigned{columns != columns_[index]} << digit;
+    columns_[index] = columns;
 
-    // A row left with one cell for the digit decides that cell.
-    for (unsigned rows = open_rows_[Band] >> (3 * digit) & 7; rows != 0; rows &= rows - 1) {
-        const int row = std::countr_zero(rows);
-        const Word cell = cells & row_mask(row);
-        if ((cell & (cell - 1)) != 0) continue;
-        open_rows_[Band] &= ~(Word{1} << (3 * digit + row));
-        unsolved_[Band] &= ~cell;
-        for (int other = 0; other < 9; ++other) cand_[word(other, Band)] &= ~cell;
-        cand_[word(digit, Band)] |= cell;
-    }
+    // Rows left with one cell for the digit decide their cells, which every
+    // other digit of the band then loses. Without a branch: whether a row
+    // has one cell is a coin toss for the processor, and mispredicted
+    // branches had been a third of the time on easy grids.
+    const unsigned open_rows = open_rows_[band] >> (3 * digit) & 7;
+    const unsigned lone_rows = (tables.one_cell[cells & row_cells] | tables.one_cell[(cells >> 9) & row_cells] << 1 |
+                                tables.one_cell[cells >> 18] << 2) & open_rows;
+    const Word decided = cells & tables.rows_cells[lone_rows];
+    open_rows_[band] &= ~(Word{lone_rows} << (3 * digit));
+    unsolved_[band] &= ~decided;
+    Word* const band_words = &cand_[static_cast<std::size_t>(9 * band)];
+    for (int other = 0; other < 9; ++other) band_words[other] &= ~decided;
+    cand_[index] = filtered_[index] = cells;
     return true;
 }
 
@@ -249,25 +265,29 @@ bool BandBoard::filter_stacks(int digit) {
     return true;
 }
 
+unsigned BandBoard::changed_words() const {
+    unsigned same = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four words per compare: a quarter of the scalar loop's instructions,
+    // and no branches.
+    for (int first = 0; first < word_slots; first += 4) {
+        const __m128i now = _mm_load_si128(reinterpret_cast<const __m128i*>(&cand_[first]));
+        const __m128i then = _mm_load_si128(reinterpret_cast<const __m128i*>(&filtered_[first]));
+        same |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, then)))) << first;
+    }
+#else
+    for (int index = 0; index < word_slots; ++index) same |= unsigned{cand_[index] == filtered_[index]} << index;
+#endif
+    return ~same & band_cells;
+}
+
 bool BandBoard::filter_changed_words() {
     for (;;) {
         // Bands first, until they settle: a digit's columns may change
         // several times before its stacks are looked at once.
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (int digit = 0; digit < 9; ++digit) {
-                if (cand_[word(digit, 0)] != filtered_[word(digit, 0)]) {
-                    if (!filter<0>(digit)) return false;
-                    changed = true;
-                }
-                if (cand_[word(digit, 1)] != filtered_[word(digit, 1)]) {
-                    if (!filter<1>(digit)) return false;
-                    changed = true;
-                }
-                if (cand_[word(digit, 2)] != filtered_[word(digit, 2)]) {
-                    if (!filter<2>(digit)) return false;
-                    changed = true;
-                }
+        for (unsigned due = changed_words(); due != 0; due = changed_words()) {
+            for (; due != 0; due &= due - 1) {
+                if (!filter(std::countr_zero(due))) return false;
             }
         }
         if (stacks_due_ == 0) return true;
@@ -487,6 +507,12 @@ void BandBoard::take(const Branch& branch, int which) {
         const Word way_columns = Word{(way >> (3 * band)) & 7} << (3 * branch.unit);
         cand_[word(branch.digit, band)] &= ~columns_mask(stack_columns & ~way_columns);
     }
+}
+
+BandBoard::Solution BandBoard::solution() const {
+    Solution words;
+    std::copy_n(cand_.begin(), words.size(), words.begin());
+    return words;
 }
 
 DigitMask BandBoard::digits(int cell) const {

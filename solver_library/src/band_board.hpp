@@ -79,7 +79,7 @@ public:
     void remove(int cell, DigitMask digits);
 
     // The digits of a board without undecided cells.
-    Solution solution() const { return cand_; }
+    Solution solution() const;
     static DigitMask digit_at(const Solution& solution, int cell);
     // All 81 digits of a solution.
     static GridDigits grid_of(const Solution& solution);
@@ -96,13 +96,15 @@ private:
     // other digits of its band in a few vector operations.
     static constexpr int word(int digit, int band) { return 9 * band + digit; }
 
-    // Filters the word of `digit` in band `Band` by the band's ways and
+    // Filters the word `index` (9 * band + digit) by the band's ways and
     // decides the cells of rows left with one place. False when no way is left.
-    template <int Band>
-    bool filter(int digit);
+    bool filter(int index);
     // Filters the words of `digit` by the stacks' ways; false when a stack
     // has none left.
     bool filter_stacks(int digit);
+    // The words that differ from their last filtered value, bit
+    // 9 * band + digit.
+    unsigned changed_words() const;
     // Filters every word that changed since it was last filtered, until
     // nothing changes.
     bool filter_changed_words();
@@ -114,8 +116,10 @@ private:
     Branch branch_on_ways() const;
     Branch branch_on_pair() const;
 
-    alignas(16) std::array<Word, 27> cand_{};  // [9 * band + digit]: cells that may hold the digit
-    std::array<Word, 27> filtered_{};              // each word as last filtered
+    // The 27 words and one that stays 0, so that they compare four at a time.
+    static constexpr int word_slots = 28;
+    alignas(16) std::array<Word, word_slots> cand_{};      // [9 * band + digit]: cells that may hold the digit
+    alignas(16) std::array<Word, word_slots> filtered_{};  // each word as last filtered
     std::array<Word, 3> unsolved_{};               // cells not yet decided, per band
     std::array<Word, 3> open_rows_{};              // bit 3 * digit + row: the row lacks the digit
     // Box patterns of the words and stack patterns of the digits (bit

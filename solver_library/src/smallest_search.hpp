@@ -130,9 +130,8 @@ std::optional<Assignment> smallest_solution(Board root, const std::array<bool, c
 
     const auto assignment = [&open](const typename Board::Solution& solution) {
         Assignment digits = Board::grid_of(solution);
-        for (int cell = 0; cell < 81; ++cell) {
-            if (!open[cell]) digits[cell] = 0;
-        }
+        // Without a branch, which would be a coin toss on most grids.
+        for (int cell = 0; cell < 81; ++cell) digits[cell] = static_cast<std::uint8_t>(digits[cell] * open[cell]);
         return digits;
     };
 
