@@ -40,6 +40,10 @@ struct Tables {
     std::array<std::array<std::uint16_t, 2>, 512> first_ways{};
     // For a pattern, the mini-rows of the rows that reach one box only.
     std::array<std::uint16_t, 512> lone_in_row{};
+    // The band of each word.
+    std::array<std::uint8_t, 27> band_of_word{};
+    // The rows (bit k: row k) that have a mini-row in the pattern.
+    std::array<std::uint8_t, 512> rows_of_pattern{};
     // All three mini-rows of each row that has one in the pattern.
     std::array<std::uint16_t, 512> whole_rows{};
     // The cells of the mini-rows of a pattern.
@@ -72,6 +76,7 @@ constexpr Tables make_tables() {
         }
         for (int row = 0; row < 3; ++row) {
             const unsigned boxes = (v >> (3 * row)) & 7;
+            if (boxes != 0) t.rows_of_pattern[v] = static_cast<std::uint8_t>(t.rows_of_pattern[v] | 1u << row);
             if (boxes != 0) t.whole_rows[v] = static_cast<std::uint16_t>(t.whole_rows[v] | 7u << (3 * row));
             if (boxes != 0 && (boxes & (boxes - 1)) == 0) {
                 t.lone_in_row[v] = static_cast<std::uint16_t>(t.lone_in_row[v] | boxes << (3 * row));
@@ -95,6 +100,7 @@ constexpr Tables make_tables() {
             t.boxes_columns[set] |= Word{7} << (3 * k);
         }
     }
+    for (int index = 0; index < 27; ++index) t.band_of_word[index] = static_cast<std::uint8_t>(index / 9);
     for (int bit = 0; bit < 27; ++bit) {
         const Word box = columns_mask(Word{7} << (bit % 9 / 3 * 3));
         t.band_peers[bit] = (row_mask(bit / 9) | box) & ~(Word{1} << bit);
@@ -174,52 +180,39 @@ BandBoard::BandBoard(const SearchProblem& problem) {
 }
 
 BandBoard::BandBoard(const GridDigits& grid) {
-    // Per digit, the rows, columns and boxes that give it, and the cells that
-    // hold it; per band, the cells that hold a given digit. Empty cells write
-    // to a tenth slot, without a branch: on a typical grid whether a cell is
-    // given is a coin toss for the processor.
-    std::array<unsigned, 10> rows{};
-    std::array<Word, 10> columns{};
-    std::array<unsigned, 10> boxes{};
-    std::array<Word, 30> given_at{};  // [3 * digit + band]
-    std::array<Word, 3> given_cells{};
-    // Given cells are decided from the start.
-    open_rows_.fill(band_cells);
-    for (int row = 0; row < 9; ++row) {
-        const int band = row / 3;
-        for (int column = 0; column < 9; ++column) {
-            const int cell = 9 * row + column;
-            const unsigned value = grid[cell];
+    // The cells that hold each digit, band by band; empty cells go to a tenth
+    // slot, without a branch: on a typical grid whether a cell is given is a
+    // coin toss for the processor.
+    std::array<Word, 30> given_at{};  // [3 * (digit - 1) + band], empty cells at 27..29
+    for (int band = 0; band < 3; ++band) {
+        for (int bit = 0; bit < 27; ++bit) {
             constexpr std::array<std::uint8_t, 10> slots{9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-            const unsigned slot = slots[value];  // digit - 1, or 9
-            const Word given = value != 0;
-            rows[slot] |= 1u << row;
-            columns[slot] |= Word{1} << column;
-            boxes[slot] |= 1u << (3 * band + column / 3);
-            given_at[3 * slot + static_cast<unsigned>(band)] |= bit_of(cell);
-            given_cells[band] |= given << (cell % 27);
-            open_rows_[band] &= ~(given << (3 * slot + static_cast<unsigned>(row % 3)));
+            given_at[3 * slots[grid[27 * band + bit]] + static_cast<unsigned>(band)] |= Word{1} << bit;
         }
     }
+    for (int band = 0; band < 3; ++band) unsolved_[band] = given_at[27 + band];
+    open_rows_.fill(band_cells);
     // Each digit may stand where no given cell of the row, column or box
-    // holds it, and where it is given.
+    // holds it, and where it is given. Given cells are decided from the start.
     for (int digit = 0; digit < 9; ++digit) {
-        const Word free_columns = columns_mask(row_cells & ~columns[digit]);
+        const Word* const given = &given_at[static_cast<std::size_t>(3 * digit)];
+        const Word free_columns = columns_mask(row_cells & ~columns_of(given[0] | given[1] | given[2]));
         for (int band = 0; band < 3; ++band) {
-            const unsigned free_rows = ~rows[digit] >> (3 * band) & 7;
-            const unsigned free_boxes = ~boxes[digit] >> (3 * band) & 7;
-            const Word free = tables.rows_cells[free_rows] & columns_mask(tables.boxes_columns[free_boxes]);
-            cand_[word(digit, band)] = (free & free_columns & ~given_cells[band]) | given_at[3 * digit + band];
+            const unsigned pattern = box_pattern(given[band]);
+            const unsigned given_rows = tables.rows_of_pattern[pattern];
+            const unsigned given_boxes = (pattern | pattern >> 3 | pattern >> 6) & 7;
+            const Word free = tables.rows_cells[7 & ~given_rows] & columns_mask(tables.boxes_columns[7 & ~given_boxes]);
+            cand_[word(digit, band)] = (free & free_columns & unsolved_[band]) | given[band];
+            open_rows_[band] &= ~(Word{given_rows} << (3 * digit));
         }
     }
-    for (int band = 0; band < 3; ++band) unsolved_[band] = band_cells & ~given_cells[band];
     std::fill_n(filtered_.begin(), 27, ~Word{0});
     stacks_due_ = row_cells;
 }
 
-bool BandBoard::filter(int index) {
-    const int band = index / 9;
-    const int digit = index % 9;
+inline bool BandBoard::filter(int index) {
+    const int band = tables.band_of_word[index];
+    const int digit = index - 9 * band;
     const Word candidates = cand_[index];
     const unsigned kept = tables.kept_by_ways[box_pattern(candidates)];
     if (kept == 0) return false;

@@ -29,6 +29,18 @@ struct GridText {
 
 GridText read_grid_text(const std::string& text) {
     GridText grid;
+    // Most texts are 81 digits alone: read them without a branch per byte.
+    if (text.size() == cell_count) {
+        unsigned outside = 0;
+        for (std::size_t cell = 0; cell < cell_count; ++cell) {
+            const auto digit = static_cast<std::uint8_t>(text[cell] - '0');
+            outside |= digit > 9 ? 1u : 0u;
+            grid.digits[cell] = digit;
+        }
+        grid.count = cell_count;
+        if (outside == 0) return grid;
+        grid = GridText{};
+    }
     // Byte by byte: every byte of a non-ASCII character is refused like any
     // other character outside the accepted set.
     for (const char ch : text) {

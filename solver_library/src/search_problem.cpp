@@ -76,26 +76,42 @@ SearchProblem make_search_problem(const CellList& cells) {
 }
 
 UnitGivens unit_givens(const GridDigits& grid) {
-    std::array<unsigned, 9> rows{};
+    // Each unit's digit bits are summed as well as joined: the two differ
+    // exactly when a bit is added twice. No branch and no read-modify-write
+    // of a unit per cell.
+    std::array<unsigned, 9> column_sums{};
     std::array<unsigned, 9> columns{};
-    std::array<unsigned, 9> boxes{};
+    std::array<unsigned, 3> box_sums{};
+    std::array<unsigned, 3> boxes{};
+    UnitGivens givens;
     unsigned repeats = 0;
     for (int row = 0; row < 9; ++row) {
+        unsigned row_sum = 0;
+        unsigned row_digits = 0;
         for (int column = 0; column < 9; ++column) {
             // Digit 0 sets bit 0 of the shifted mask, which the shift drops.
             const unsigned digit = (1u << grid[9 * row + column]) >> 1;
-            unsigned& in_box = boxes[row / 3 * 3 + column / 3];
-            repeats |= (rows[row] | columns[column] | in_box) & digit;
-            rows[row] |= digit;
+            row_sum += digit;
+            row_digits |= digit;
+            column_sums[column] += digit;
             columns[column] |= digit;
-            in_box |= digit;
+            box_sums[column / 3] += digit;
+            boxes[column / 3] |= digit;
+        }
+        repeats |= row_sum ^ row_digits;
+        givens.digits[row] = static_cast<DigitMask>(row_digits);
+        if (row % 3 == 2) {
+            for (int box = 0; box < 3; ++box) {
+                repeats |= box_sums[box] ^ boxes[box];
+                givens.digits[18 + row / 3 * 3 + box] = static_cast<DigitMask>(boxes[box]);
+            }
+            box_sums = {};
+            boxes = {};
         }
     }
-    UnitGivens givens;
-    for (int k = 0; k < 9; ++k) {
-        givens.digits[k] = static_cast<DigitMask>(rows[k]);
-        givens.digits[9 + k] = static_cast<DigitMask>(columns[k]);
-        givens.digits[18 + k] = static_cast<DigitMask>(boxes[k]);
+    for (int column = 0; column < 9; ++column) {
+        repeats |= column_sums[column] ^ columns[column];
+        givens.digits[9 + column] = static_cast<DigitMask>(columns[column]);
     }
     givens.repeated = repeats != 0;
     return givens;
