@@ -122,10 +122,27 @@ constexpr Word band_columns(Word stack_patterns, int band) {
            ((stack_patterns >> (18 + 3 * band)) & 7) << 6;
 }
 
-// The mini-rows of the rows that reach one box only, stack by stack.
-constexpr Word lone_in_stacks(Word stack_patterns) {
-    return Word{tables.lone_in_row[stack_patterns & 0x1ff]} | Word{tables.lone_in_row[(stack_patterns >> 9) & 0x1ff]} << 9 |
-           Word{tables.lone_in_row[stack_patterns >> 18]} << 18;
+// Patterns of three units side by side, nine bits each: the three bands'
+// box patterns of a digit, or its three stacks' patterns.
+//
+// Lines are three bits each; `line_low` has the lowest bit of every line.
+constexpr Word line_low = 0x1249249;
+// Every bit of each line that has one of `low_bits`, a subset of line_low.
+constexpr Word whole_of(Word low_bits) { return low_bits | low_bits << 1 | low_bits << 2; }
+
+// The mini-lines of the lines that reach one box only, unit by unit: bit
+// arithmetic rather than table looks, which the triads made a tenth of the
+// search time.
+constexpr Word lone_in_units(Word patterns) {
+    const Word a = patterns & line_low;
+    const Word b = patterns >> 1 & line_low;
+    const Word c = patterns >> 2 & line_low;
+    const Word two_or_more = (a & b) | (c & (a | b));
+    return patterns & whole_of((a | b | c) & ~two_or_more);
+}
+// All three mini-lines of each line that has one in the patterns.
+constexpr Word whole_lines(Word patterns) {
+    return whole_of((patterns | patterns >> 1 | patterns >> 2) & line_low);
 }
 
 // Targets without a popcount instruction (the x86-64 baseline) make
@@ -315,63 +332,76 @@ bool BandBoard::place_naked_singles(bool& found) {
     return true;
 }
 
-bool BandBoard::apply_triads(bool& found) {
-    const auto keep = [&](int index, Word cells) {
-        if ((cand_[index] & ~cells) == 0) return;
-        cand_[index] &= cells;
-        found = true;
-    };
-    // Mini-rows, band by band: those with an undecided cell only.
-    for (int band = 0; band < 3; ++band) {
-        const unsigned open = box_pattern(unsolved_[band]);
-        if (open == 0) continue;
-        BitCounter can;
-        BitCounter must;
-        for (int digit = 0; digit < 9; ++digit) {
-            const unsigned pattern = band_patterns_[word(digit, band)];
-            can.add(pattern);
-            must.add(tables.lone_in_row[pattern]);
-        }
-        if ((~can.three & 0x1ff) != 0 || must.four != 0) return false;
-        const unsigned reached_by_three = can.exactly_three() & open;
-        const unsigned used_by_three = must.three & open;
-        if ((reached_by_three | used_by_three) == 0) continue;
-        for (int digit = 0; digit < 9; ++digit) {
-            const unsigned pattern = band_patterns_[word(digit, band)];
-            const unsigned needed = reached_by_three & pattern;
-            const unsigned lost = (tables.whole_rows[needed] & ~needed) | (used_by_three & ~tables.lone_in_row[pattern]);
-            if (lost != 0) keep(word(digit, band), ~tables.minirow_cells[lost]);
-        }
-    }
-    // Mini-columns, all stacks at once.
-    Word open = 0;
-    for (int band = 0; band < 3; ++band) {
-        const Word columns = columns_of(unsolved_[band]);
-        open |= (columns & 7) << (3 * band) | (columns >> 3 & 7) << (9 + 3 * band) |
-                (columns >> 6 & 7) << (18 + 3 * band);
-    }
-    if (open == 0) return true;
+namespace {
+
+// The triad rules over the nine digits' patterns of three units side by
+// side, for the open mini-lines (those with an undecided cell): each digit's
+// mini-lines that it must lose, when `any` is set. False on a
+// contradiction: a mini-line that fewer than three digits can reach, or that
+// four must use.
+bool triad_losses(const std::array<Word, 9>& patterns, Word open, std::array<Word, 9>& lost, bool& any) {
+    std::array<Word, 9> lone{};
     BitCounter can;
     BitCounter must;
     for (int digit = 0; digit < 9; ++digit) {
-        can.add(stack_patterns_[digit]);
-        must.add(lone_in_stacks(stack_patterns_[digit]));
+        lone[digit] = lone_in_units(patterns[digit]);
+        can.add(patterns[digit]);
+        must.add(lone[digit]);
     }
     if ((~can.three & band_cells) != 0 || must.four != 0) return false;
+    // A mini-line that only three digits reach holds those three: each of
+    // them leaves the rest of its line. One that three digits must use holds
+    // no other digit.
     const Word reached_by_three = can.exactly_three() & open;
     const Word used_by_three = must.three & open;
-    if ((reached_by_three | used_by_three) == 0) return true;
+    any = (reached_by_three | used_by_three) != 0;
+    if (!any) return true;
     for (int digit = 0; digit < 9; ++digit) {
-        const Word patterns = stack_patterns_[digit];
-        const Word needed = reached_by_three & patterns;
-        const Word barred = used_by_three & ~lone_in_stacks(patterns);
-        if ((needed | barred) == 0) continue;
+        const Word needed = reached_by_three & patterns[digit];
+        lost[digit] = (whole_lines(needed) & ~needed) | (used_by_three & ~lone[digit]);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BandBoard::apply_triads(bool& found) {
+    // Easy grids come here solved more often than not.
+    if ((unsolved_[0] | unsolved_[1] | unsolved_[2]) == 0) return true;
+    // Without a branch per word: whether one loses cells is a coin toss.
+    Word lost_cells = 0;
+    const auto keep = [&](int index, Word cells) {
+        lost_cells |= cand_[index] & ~cells;
+        cand_[index] &= cells;
+    };
+    // Mini-rows: the bands' box patterns, all bands at once.
+    std::array<Word, 9> patterns{};
+    std::array<Word, 9> lost{};
+    for (int digit = 0; digit < 9; ++digit) {
+        patterns[digit] = Word{band_patterns_[word(digit, 0)]} | Word{band_patterns_[word(digit, 1)]} << 9 |
+                          Word{band_patterns_[word(digit, 2)]} << 18;
+    }
+    const Word open_minirows = box_pattern(unsolved_[0]) | box_pattern(unsolved_[1]) << 9 | box_pattern(unsolved_[2]) << 18;
+    bool any = false;
+    if (!triad_losses(patterns, open_minirows, lost, any)) return false;
+    for (int digit = 0; any && digit < 9; ++digit) {
         for (int band = 0; band < 3; ++band) {
-            const Word needed_columns = band_columns(needed, band);
-            const Word lost = (tables.whole_rows[needed_columns] & ~needed_columns) | band_columns(barred, band);
-            if (lost != 0) keep(word(digit, band), ~columns_mask(lost));
+            keep(word(digit, band), ~tables.minirow_cells[(lost[digit] >> (9 * band)) & 0x1ff]);
         }
     }
+    // Mini-columns: the stacks' patterns.
+    Word open_minicolumns = 0;
+    for (int band = 0; band < 3; ++band) {
+        const Word columns = columns_of(unsolved_[band]);
+        open_minicolumns |= (columns & 7) << (3 * band) | (columns >> 3 & 7) << (9 + 3 * band) |
+                            (columns >> 6 & 7) << (18 + 3 * band);
+    }
+    std::copy_n(stack_patterns_.begin(), 9, patterns.begin());
+    if (!triad_losses(patterns, open_minicolumns, lost, any)) return false;
+    for (int digit = 0; any && digit < 9; ++digit) {
+        for (int band = 0; band < 3; ++band) keep(word(digit, band), ~columns_mask(band_columns(lost[digit], band)));
+    }
+    found = lost_cells != 0;
     return true;
 }
 
