@@ -197,16 +197,39 @@ BandBoard::BandBoard(const SearchProblem& problem) {
 }
 
 BandBoard::BandBoard(const GridDigits& grid) {
-    // The cells that hold each digit, band by band; empty cells go to a tenth
-    // slot, without a branch: on a typical grid whether a cell is given is a
-    // coin toss for the processor.
+    // The cells that hold each digit, band by band; the empty cells after them.
     std::array<Word, 30> given_at{};  // [3 * (digit - 1) + band], empty cells at 27..29
+#if defined(__SSE2__) || defined(_M_X64)
+    // Sixteen cells per compare, a quarter of the cell-by-cell loop's work.
+    alignas(16) std::array<std::uint8_t, 96> bytes{};
+    std::copy(grid.begin(), grid.end(), bytes.begin());
+    __m128i chunks[6];  // NOLINT: an array of vectors, which std::array would strip of their alignment
+    for (int chunk = 0; chunk < 6; ++chunk) {
+        chunks[chunk] = _mm_load_si128(reinterpret_cast<const __m128i*>(&bytes[16 * static_cast<std::size_t>(chunk)]));
+    }
+    for (int value = 0; value <= 9; ++value) {
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+        std::array<std::uint64_t, 6> masks{};
+        for (int chunk = 0; chunk < 6; ++chunk) {
+            masks[chunk] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunks[chunk], wanted)));
+        }
+        const std::uint64_t low = masks[0] | masks[1] << 16 | masks[2] << 32 | masks[3] << 48;  // cells 0..63
+        const std::uint64_t high = masks[4] | masks[5] << 16;                                  // cells 64..95
+        const int slot = value == 0 ? 9 : value - 1;
+        given_at[3 * slot] = static_cast<Word>(low) & band_cells;
+        given_at[3 * slot + 1] = static_cast<Word>(low >> 27) & band_cells;
+        given_at[3 * slot + 2] = static_cast<Word>(low >> 54 | high << 10) & band_cells;
+    }
+#else
+    // Empty cells go to a tenth slot, without a branch: on a typical grid
+    // whether a cell is given is a coin toss for the processor.
     for (int band = 0; band < 3; ++band) {
         for (int bit = 0; bit < 27; ++bit) {
             constexpr std::array<std::uint8_t, 10> slots{9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
             given_at[3 * slots[grid[27 * band + bit]] + static_cast<unsigned>(band)] |= Word{1} << bit;
         }
     }
+#endif
     for (int band = 0; band < 3; ++band) unsolved_[band] = given_at[27 + band];
     open_rows_.fill(band_cells);
     // Each digit may stand where no given cell of the row, column or box
