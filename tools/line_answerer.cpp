@@ -64,7 +64,8 @@ bool LineAnswerer::answer_in_parallel(std::string& out) {
 bool LineAnswerer::answer_line(std::string_view line, Worker& worker, std::string& out) const {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     worker.grid.assign(line);
-    std::ranges::replace(worker.grid, '.', '0');
+    // A select rather than a branch per byte, so the compiler can vectorise it.
+    for (char& ch : worker.grid) ch = ch == '.' ? '0' : ch;
     bool is_grid = true;
     try {
         const SolveOutcome outcome = solve_grid(worker.grid, sink_);
