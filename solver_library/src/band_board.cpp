@@ -429,11 +429,17 @@ bool BandBoard::apply_triads(bool& found) {
 }
 
 bool BandBoard::propagate() {
+    // The triads once per call: taking them up again until they found
+    // nothing cost 3 to 4% more instructions on the hardest sets for no
+    // fewer nodes.
+    bool triads_done = false;
     for (;;) {
         if (!filter_changed_words()) return false;
         bool found = false;
         if (!place_naked_singles(found)) return false;
         if (found) continue;
+        if (triads_done) return true;
+        triads_done = true;
         if (!apply_triads(found)) return false;
         if (!found) return true;
     }
@@ -446,39 +452,38 @@ BandBoard::Branch BandBoard::branch() const {
 }
 
 // A digit with two ways left, in the band or stack with the fewest ways of
-// all its digits (the first such digit).
+// all its digits (the first such digit). Selects rather than branches: which
+// unit wins is a coin toss for the processor.
 BandBoard::Branch BandBoard::branch_on_ways() const {
-    Branch best;
+    // Units 0..2 are the bands, 3..5 the stacks; each digit's patterns in
+    // them, three units to a word.
+    std::array<std::array<Word, 9>, 2> patterns{};
+    for (int digit = 0; digit < 9; ++digit) {
+        patterns[0][digit] = Word{band_patterns_[word(digit, 0)]} | Word{band_patterns_[word(digit, 1)]} << 9 |
+                             Word{band_patterns_[word(digit, 2)]} << 18;
+        patterns[1][digit] = stack_patterns_[digit];
+    }
+    int best_unit = -1;
     int best_total = 1000;
-    for (int band = 0; band < 3; ++band) {
+    unsigned best_pairs = 0;  // the best unit's digits with two ways left
+    for (int unit = 0; unit < 6; ++unit) {
         int total = 0;
-        int pick = -1;
+        unsigned pairs = 0;
         for (int digit = 0; digit < 9; ++digit) {
-            const int ways = tables.way_count[band_patterns_[word(digit, band)]];
+            const int ways = tables.way_count[(patterns[unit / 3][digit] >> (9 * (unit % 3))) & 0x1ff];
             total += ways;
-            if (ways == 2 && pick < 0) pick = digit;
+            pairs |= unsigned{ways == 2} << digit;
         }
-        if (pick >= 0 && total < best_total) {
-            best_total = total;
-            best = Branch{.kind = Branch::Kind::ways, .stack = false, .unit = band, .digit = pick,
-                          .ways = tables.first_ways[band_patterns_[word(pick, band)]]};
-        }
+        const bool better = pairs != 0 && total < best_total;
+        best_unit = better ? unit : best_unit;
+        best_total = better ? total : best_total;
+        best_pairs = better ? pairs : best_pairs;
     }
-    for (int stack = 0; stack < 3; ++stack) {
-        int total = 0;
-        int pick = -1;
-        for (int digit = 0; digit < 9; ++digit) {
-            const int ways = tables.way_count[(stack_patterns_[digit] >> (9 * stack)) & 0x1ff];
-            total += ways;
-            if (ways == 2 && pick < 0) pick = digit;
-        }
-        if (pick >= 0 && total < best_total) {
-            best_total = total;
-            best = Branch{.kind = Branch::Kind::ways, .stack = true, .unit = stack, .digit = pick,
-                          .ways = tables.first_ways[(stack_patterns_[pick] >> (9 * stack)) & 0x1ff]};
-        }
-    }
-    return best;
+    if (best_unit < 0) return Branch{};
+    const int digit = std::countr_zero(best_pairs);
+    const unsigned pattern = (patterns[best_unit / 3][digit] >> (9 * (best_unit % 3))) & 0x1ff;
+    return Branch{.kind = Branch::Kind::ways, .stack = best_unit >= 3, .unit = best_unit % 3, .digit = digit,
+                  .ways = tables.first_ways[pattern]};
 }
 
 // The two-digit cell that shares a unit with the most others (deciding it

@@ -59,8 +59,8 @@ public:
     // repeat none.
     explicit BandBoard(const GridDigits& grid);
 
-    // Draws every conclusion of the rules above until none is left. False
-    // when the board holds no solution.
+    // Draws every conclusion of the rules above until none is left, taking
+    // the triads once. False when the board holds no solution.
     bool propagate();
 
     // Where to branch; call only on a propagated board.
