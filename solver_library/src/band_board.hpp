@@ -15,8 +15,9 @@
 //
 // Across digits, each mini-row and mini-column holds exactly three digits
 // ("triads"): one that only three digits can reach holds those three, and one
-// that three digits must use holds no other. This costs about a tenth of a
-// node and cut the nodes of the hardest puzzles by a third.
+// that three digits must use holds no other. Taken once per propagation,
+// they cut the nodes of the hardest puzzles by 28% (152 to 109 on a sample
+// of the forum set) and the instructions by 4%.
 //
 // Branching follows the ways: a digit with two ways left in the band or stack
 // with the fewest ways in all. Against branching on two-digit cells this
