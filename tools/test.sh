@@ -2,6 +2,7 @@
 # Builds and runs every test of Gridwick: unit, server, browser and load
 # tests on the AddressSanitizer + UndefinedBehaviorSanitizer build, the load
 # tests with their memory ceilings and the install test on a plain build, the
+# engine's tests on a solver built without its SSE2 paths, the
 # Windows programs under Wine, and each fuzzer's corpus with a short run.
 # Warnings are errors. Installs what it needs first (Debian 12, root) and
 # ends with the time each step took.
@@ -63,6 +64,9 @@ build_in_background() {
 (
   set -e
   build_in_background dev --target gridwick gridwick-solve
+  # The solver's portable loops, which ARM processors run, for the engine's
+  # differential tests.
+  build_in_background portable --target engine_tests
   build_in_background windows
   # The fuzzers only: the server program itself is not fuzzed.
   build_in_background fuzz --target string_to_digits_fuzzer solve_grid_fuzzer grid_message_fuzzer
@@ -71,12 +75,13 @@ builds=$!
 tests_status=0
 ctest --preset asan -j "$jobs" -LE '^load$' || tests_status=$?
 
-step "The other builds: plain programs (gcc, debug), Windows, fuzzers"
+step "The other builds: plain programs (gcc, debug), portable solver, Windows, fuzzers; the portable solver's engine tests"
 builds_status=0
 wait "$builds" || builds_status=$?
 cat "$builds_log"
 [ "$tests_status" -eq 0 ] || { echo "tests on the sanitizer build failed" >&2; exit "$tests_status"; }
 [ "$builds_status" -eq 0 ] || { echo "a build failed; see above" >&2; exit "$builds_status"; }
+ctest --preset portable -j "$jobs"
 
 step "Load tests on the sanitizer build, then with their memory ceilings on the plain build; the install test"
 # Under the sanitizers the load tests skip only their memory ceilings

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <bit>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// SSE2 is part of every x86-64 processor. Elsewhere, or built with
+// GRIDWICK_PORTABLE, plain loops do the same work.
+#if !defined(GRIDWICK_PORTABLE) && (defined(__SSE2__) || defined(_M_X64))
+#define GRIDWICK_SSE2 1
 #include <emmintrin.h>
+#else
+#define GRIDWICK_SSE2 0
 #endif
 
 namespace gridwick::detail {
@@ -199,7 +204,7 @@ BandBoard::BandBoard(const SearchProblem& problem) {
 BandBoard::BandBoard(const GridDigits& grid) {
     // The cells that hold each digit, band by band; the empty cells after them.
     std::array<Word, 30> given_at{};  // [3 * (digit - 1) + band], empty cells at 27..29
-#if defined(__SSE2__) || defined(_M_X64)
+#if GRIDWICK_SSE2
     // Sixteen cells per compare, a quarter of the cell-by-cell loop's work.
     alignas(16) std::array<std::uint8_t, 96> bytes{};
     std::copy(grid.begin(), grid.end(), bytes.begin());
@@ -300,7 +305,7 @@ bool BandBoard::filter_stacks(int digit) {
 
 unsigned BandBoard::changed_words() const {
     unsigned same = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#if GRIDWICK_SSE2
     // Four words per compare: a quarter of the scalar loop's instructions,
     // and no branches.
     for (int first = 0; first < word_slots; first += 4) {
