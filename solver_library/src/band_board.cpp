@@ -194,7 +194,7 @@ BandBoard::BandBoard(const SearchProblem& problem) {
         }
     }
     unsolved_.fill(band_cells);
-    open_rows_.fill(band_cells);
+    open_rows_.fill(7);
     // No word equals its filtered_ yet: each is filtered once, and every
     // digit's stacks too.
     std::fill_n(filtered_.begin(), 27, ~Word{0});
@@ -236,7 +236,6 @@ BandBoard::BandBoard(const GridDigits& grid) {
     }
 #endif
     for (int band = 0; band < 3; ++band) unsolved_[band] = given_at[27 + band];
-    open_rows_.fill(band_cells);
     // Each digit may stand where no given cell of the row, column or box
     // holds it, and where it is given. Given cells are decided from the start.
     for (int digit = 0; digit < 9; ++digit) {
@@ -248,7 +247,7 @@ BandBoard::BandBoard(const GridDigits& grid) {
             const unsigned given_boxes = (pattern | pattern >> 3 | pattern >> 6) & 7;
             const Word free = tables.rows_cells[7 & ~given_rows] & columns_mask(tables.boxes_columns[7 & ~given_boxes]);
             cand_[word(digit, band)] = (free & free_columns & unsolved_[band]) | given[band];
-            open_rows_[band] &= ~(Word{given_rows} << (3 * digit));
+            open_rows_[word(digit, band)] = static_cast<std::uint8_t>(7 & ~given_rows);
         }
     }
     std::fill_n(filtered_.begin(), 27, ~Word{0});
@@ -272,11 +271,11 @@ inline bool BandBoard::filter(int index) {
     // other digit of the band then loses. Without a branch: whether a row
     // has one cell is a coin toss for the processor, and mispredicted
     // branches had been a third of the time on easy grids.
-    const unsigned open_rows = open_rows_[band] >> (3 * digit) & 7;
+    const unsigned open_rows = open_rows_[index];
     const unsigned lone_rows = (tables.one_cell[cells & row_cells] | tables.one_cell[(cells >> 9) & row_cells] << 1 |
                                 tables.one_cell[cells >> 18] << 2) & open_rows;
     const Word decided = cells & tables.rows_cells[lone_rows];
-    open_rows_[band] &= ~(Word{lone_rows} << (3 * digit));
+    open_rows_[index] = static_cast<std::uint8_t>(open_rows & ~lone_rows);
     unsolved_[band] &= ~decided;
     Word* const band_words = &cand_[static_cast<std::size_t>(9 * band)];
     for (int other = 0; other < 9; ++other) band_words[other] &= ~decided;
