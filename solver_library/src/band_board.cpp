@@ -522,22 +522,15 @@ BandBoard::Branch BandBoard::branch() const {
 // all its digits (the first such digit). Selects rather than branches: which
 // unit wins is a coin toss for the processor.
 BandBoard::Branch BandBoard::branch_on_ways() const {
-    // Units 0..2 are the bands, 3..5 the stacks; each digit's patterns in
-    // them, three units to a word.
-    std::array<std::array<Word, 9>, 2> patterns{};
-    for (int digit = 0; digit < 9; ++digit) {
-        patterns[0][digit] = Word{band_patterns_[word(digit, 0)]} | Word{band_patterns_[word(digit, 1)]} << 9 |
-                             Word{band_patterns_[word(digit, 2)]} << 18;
-        patterns[1][digit] = stack_patterns_[digit];
-    }
+    // Units 0..2 are the bands, 3..5 the stacks.
     int best_unit = -1;
     int best_total = 1000;
     unsigned best_pairs = 0;  // the best unit's digits with two ways left
-    for (int unit = 0; unit < 6; ++unit) {
+    const auto consider = [&](int unit, const auto& pattern_of) {
         int total = 0;
         unsigned pairs = 0;
         for (int digit = 0; digit < 9; ++digit) {
-            const int ways = tables.way_count[(patterns[unit / 3][digit] >> (9 * (unit % 3))) & 0x1ff];
+            const int ways = tables.way_count[pattern_of(digit)];
             total += ways;
             pairs |= unsigned{ways == 2} << digit;
         }
@@ -545,11 +538,20 @@ BandBoard::Branch BandBoard::branch_on_ways() const {
         best_unit = better ? unit : best_unit;
         best_total = better ? total : best_total;
         best_pairs = better ? pairs : best_pairs;
+    };
+    for (int band = 0; band < 3; ++band) {
+        consider(band, [&](int digit) { return band_patterns_[word(digit, band)]; });
+    }
+    for (int stack = 0; stack < 3; ++stack) {
+        consider(3 + stack, [&](int digit) { return (stack_patterns_[digit] >> (9 * stack)) & 0x1ff; });
     }
     if (best_unit < 0) return Branch{};
     const int digit = std::countr_zero(best_pairs);
-    const unsigned pattern = (patterns[best_unit / 3][digit] >> (9 * (best_unit % 3))) & 0x1ff;
-    return Branch{.kind = Branch::Kind::ways, .stack = best_unit >= 3, .unit = best_unit % 3, .digit = digit,
+    const bool stack = best_unit >= 3;
+    const int unit = best_unit % 3;
+    const unsigned pattern =
+        stack ? (stack_patterns_[digit] >> (9 * unit)) & 0x1ff : unsigned{band_patterns_[word(digit, unit)]};
+    return Branch{.kind = Branch::Kind::ways, .stack = stack, .unit = unit, .digit = digit,
                   .ways = tables.first_ways[pattern]};
 }
 
