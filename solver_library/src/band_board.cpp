@@ -330,7 +330,7 @@ inline bool BandBoard::filter(int index) {
     return true;
 }
 
-bool BandBoard::filter_stacks(int digit) {
+inline bool BandBoard::filter_stacks(int digit) {
     const Word columns[3] = {columns_[word(digit, 0)], columns_[word(digit, 1)], columns_[word(digit, 2)]};
     Word patterns = 0;
     Word kept_columns = 0;  // band b's at bit 9 * b
@@ -365,7 +365,7 @@ unsigned BandBoard::changed_words() const {
     return ~same & band_cells;
 }
 
-bool BandBoard::filter_changed_words() {
+inline bool BandBoard::filter_changed_words() {
     for (;;) {
         // Bands first, until they settle: a digit's columns may change
         // several times before its stacks are looked at once.
@@ -381,7 +381,7 @@ bool BandBoard::filter_changed_words() {
     }
 }
 
-bool BandBoard::place_naked_singles(bool& found) {
+inline bool BandBoard::place_naked_singles(bool& found) {
     for (int band = 0; band < 3; ++band) {
         const Word open = unsolved_[band];
         if (open == 0) continue;
