@@ -211,7 +211,7 @@ struct LaneCounter {
 
 // The counter of eight words, four in each vector: each lane counts two of
 // them, then the lanes fold together.
-BitCounter count_bits(__m128i first, __m128i second) {
+inline BitCounter count_bits(__m128i first, __m128i second) {
     const __m128i zero = _mm_setzero_si128();
     LaneCounter lanes{_mm_or_si128(first, second), _mm_and_si128(first, second), zero, zero};
     lanes = LaneCounter::merge(lanes, lanes.shuffled<0x4e>());  // lanes 0+2 and 1+3
@@ -413,7 +413,7 @@ namespace {
 // mini-lines that it must lose, when `any` is set. False on a
 // contradiction: a mini-line that fewer than three digits can reach, or that
 // four must use.
-bool triad_losses(const std::array<Word, 9>& patterns, Word open, std::array<Word, 9>& lost, bool& any) {
+inline bool triad_losses(const std::array<Word, 9>& patterns, Word open, std::array<Word, 9>& lost, bool& any) {
     std::array<Word, 9> lone{};
     BitCounter can;
     BitCounter must;
