@@ -43,14 +43,10 @@ struct Tables {
     // For a pattern, the number of ways that fit it, and the first two.
     std::array<std::uint8_t, 512> way_count{};
     std::array<std::array<std::uint16_t, 2>, 512> first_ways{};
-    // For a pattern, the mini-rows of the rows that reach one box only.
-    std::array<std::uint16_t, 512> lone_in_row{};
     // The band of each word.
     std::array<std::uint8_t, 27> band_of_word{};
     // The rows (bit k: row k) that have a mini-row in the pattern.
     std::array<std::uint8_t, 512> rows_of_pattern{};
-    // All three mini-rows of each row that has one in the pattern.
-    std::array<std::uint16_t, 512> whole_rows{};
     // The cells of the mini-rows of a pattern.
     std::array<Word, 512> minirow_cells{};
     // The number of bits of each nine-bit value, and 1 where that is one.
@@ -82,15 +78,11 @@ constexpr Tables make_tables() {
         for (int row = 0; row < 3; ++row) {
             const unsigned boxes = (v >> (3 * row)) & 7;
             if (boxes != 0) t.rows_of_pattern[v] = static_cast<std::uint8_t>(t.rows_of_pattern[v] | 1u << row);
-            if (boxes != 0) t.whole_rows[v] = static_cast<std::uint16_t>(t.whole_rows[v] | 7u << (3 * row));
-            if (boxes != 0 && (boxes & (boxes - 1)) == 0) {
-                t.lone_in_row[v] = static_cast<std::uint16_t>(t.lone_in_row[v] | boxes << (3 * row));
-            }
             for (int box = 0; box < 3; ++box) {
                 if ((boxes >> box & 1) != 0) t.minirow_cells[v] |= Word{7} << (9 * row + 3 * box);
-                // As a row of nine cells: does it reach box `row`?
             }
         }
+        // As a row of nine cells: the boxes it reaches.
         for (int box = 0; box < 3; ++box) {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
