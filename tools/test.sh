@@ -95,7 +95,6 @@ step "Windows programs under Wine, beside the fuzzers (each corpus replayed, the
 # when the time limit ends it. It mostly waits for Wine, so the fuzzers run
 # meanwhile; its report follows theirs.
 wine_log=build/wine-test.log
-mkdir -p build
 GRIDWICK_WINDOWS_DIR=build/windows GRIDWICK_NATIVE_SOLVE=build/dev/tools/gridwick-solve \
   timeout 900 node --test-reporter=spec tests/windows/wine.test.mjs > "$wine_log" 2>&1 &
 wine_test=$!

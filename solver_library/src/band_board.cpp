@@ -45,8 +45,6 @@ struct Tables {
     std::array<std::array<std::uint16_t, 2>, 512> first_ways{};
     // The band of each word.
     std::array<std::uint8_t, 27> band_of_word{};
-    // The rows (bit k: row k) that have a mini-row in the pattern.
-    std::array<std::uint8_t, 512> rows_of_pattern{};
     // The cells of the mini-rows of a pattern.
     std::array<Word, 512> minirow_cells{};
     // The number of bits of each nine-bit value, and 1 where that is one.
@@ -77,7 +75,6 @@ constexpr Tables make_tables() {
         }
         for (int row = 0; row < 3; ++row) {
             const unsigned boxes = (v >> (3 * row)) & 7;
-            if (boxes != 0) t.rows_of_pattern[v] = static_cast<std::uint8_t>(t.rows_of_pattern[v] | 1u << row);
             for (int box = 0; box < 3; ++box) {
                 if ((boxes >> box & 1) != 0) t.minirow_cells[v] |= Word{7} << (9 * row + 3 * box);
             }
@@ -282,7 +279,8 @@ BandBoard::BandBoard(const GridDigits& grid) {
         const Word free_columns = columns_mask(row_cells & ~columns_of(given[0] | given[1] | given[2]));
         for (int band = 0; band < 3; ++band) {
             const unsigned pattern = box_pattern(given[band]);
-            const unsigned given_rows = tables.rows_of_pattern[pattern];
+            // A pattern's three-bit groups are its rows, as a row's are its boxes.
+            const unsigned given_rows = tables.boxes_of_row[pattern];
             const unsigned given_boxes = (pattern | pattern >> 3 | pattern >> 6) & 7;
             const Word free = tables.rows_cells[7 & ~given_rows] & columns_mask(tables.boxes_columns[7 & ~given_boxes]);
             cand_[word(digit, band)] = (free & free_columns & unsolved_[band]) | given[band];
