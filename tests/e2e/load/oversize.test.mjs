@@ -4,7 +4,11 @@
 // frame or in many. A page beside them is answered fast throughout, nothing
 // of the refused messages reaches the log, and the process stays small.
 // (The memory ceiling is not checked under the sanitizers, whose shadow
-// memory alone is larger.)
+// memory alone is larger. Their answer bound is longer too: the ten messages
+// of 64 KiB hold all ten workers, and parsing one takes 41 ms of CPU under the
+// sanitizers without optimisation, against 14 ms in the plain debug build and
+// 1.6 ms optimised, so on two cores the page waits for about 200 ms of
+// parsing there.)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { performance } from 'node:perf_hooks';
@@ -16,7 +20,7 @@ import { SANITIZED, hardPuzzles, mib, ms, solves, watchMemory } from './workload
 const LIMIT = 64 * 1024;
 const AT_ONCE = 10;
 const MEMORY_LIMIT_KIB = 64 * 1024;
-const ANSWER_WITHIN_MS = 200;
+const ANSWER_WITHIN_MS = SANITIZED ? 500 : 200;
 // The server's close frame with code 1009: the message is too big.
 const TOO_BIG = Buffer.from([0x88, 0x02, 0x03, 0xf1]);
 
