@@ -34,8 +34,10 @@
 #include "gridwick/lib.hpp"
 #include "gridwick/string_digit_conversions.hpp"
 #include "grid_generator.hpp"
+#include "band_board.hpp"
 #include "reference_walk.hpp"
 #include "search_engine.hpp"
+#include "smallest_search.hpp"
 
 namespace {
 
@@ -114,10 +116,11 @@ struct Figures {
     std::optional<double> max;
 };
 
-// A puzzle and its time in microseconds.
+// A puzzle, its time in microseconds and the engine's propagations on it.
 struct Timed {
     std::size_t line;
     double micros;
+    std::optional<double> propagations;
 };
 
 // One set timed every way.
@@ -127,6 +130,7 @@ struct SetReport {
     Figures engine;
     Figures library;
     Figures program;
+    Figures propagations;        // per puzzle, when the band board takes every one
     std::vector<Timed> slowest;  // in the engine, slowest first
 };
 
@@ -218,14 +222,50 @@ std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& fig
     return times;
 }
 
-std::vector<Timed> slowest_of(const std::vector<Puzzle>& puzzles, const std::vector<double>& times) {
+std::vector<Timed> slowest_of(const std::vector<Puzzle>& puzzles, const std::vector<double>& times,
+                              const std::vector<double>& propagations) {
     std::vector<Timed> all;
-    for (std::size_t i = 0; i < puzzles.size(); ++i) all.push_back({puzzles[i].line, times[i]});
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+        all.push_back({puzzles[i].line, times[i],
+                       i < propagations.size() ? std::optional(propagations[i]) : std::nullopt});
+    }
     const auto shown = static_cast<std::ptrdiff_t>(std::min(slowest_shown, all.size()));
     std::partial_sort(all.begin(), all.begin() + shown, all.end(),
                       [](const Timed& a, const Timed& b) { return a.micros > b.micros; });
     all.resize(static_cast<std::size_t>(shown));
     return all;
+}
+
+// The band board counting the propagations of its search: each is one node
+// of the search tree, so that time per puzzle is propagations times their
+// cost.
+class CountingBoard : public BandBoard {
+public:
+    CountingBoard(const SearchProblem& problem, std::size_t& count) : BandBoard(problem), count_(&count) {}
+    bool propagate() {
+        ++*count_;
+        return BandBoard::propagate();
+    }
+
+private:
+    std::size_t* count_;
+};
+
+// The engine's propagations on each problem, in the figures as well; none
+// when one of them is not the band board's.
+std::vector<double> count_propagations(const std::vector<SearchProblem>& problems, Figures& figures) {
+    std::vector<double> counts;
+    for (const SearchProblem& problem : problems) {
+        if (!problem.is_sudoku()) return {};
+        std::size_t count = 0;
+        checksum += smallest_solution(CountingBoard(problem, count), problem.open, default_index_order_nodes)
+                        .has_value();
+        counts.push_back(static_cast<double>(count));
+    }
+    if (counts.empty()) return counts;
+    figures.mean = std::accumulate(counts.begin(), counts.end(), 0.0) / static_cast<double>(counts.size());
+    set_median_and_max(figures, counts);
+    return counts;
 }
 
 GridDigits digits_of(const std::string& grid) {
@@ -325,7 +365,7 @@ SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, 
     const std::vector<double> engine_times = time_in_process(
         puzzles.size(), [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); },
         report.engine);
-    report.slowest = slowest_of(puzzles, engine_times);
+    report.slowest = slowest_of(puzzles, engine_times, count_propagations(problems, report.propagations));
     time_in_process(
         puzzles.size(),
         [&](std::size_t i) { checksum += solve_grid(puzzles[i].grid, MessageSink{}).digits.size(); },
@@ -441,14 +481,24 @@ void print_layers(const std::vector<SetReport>& reports) {
     }
 }
 
+void print_propagations(const std::vector<SetReport>& reports) {
+    std::cout << "\n| Grids | Propagations | Engine µs per propagation |\n|---|---:|---:|\n";
+    for (const SetReport& report : reports) {
+        std::optional<double> cost;
+        if (report.engine.mean && report.propagations.mean) cost = *report.engine.mean / *report.propagations.mean;
+        std::cout << "| " << report.name << " | " << three(report.propagations) << " | " << fixed(cost, 2) << " |\n";
+    }
+}
+
 void print_slowest(const std::vector<SetReport>& reports) {
-    std::cout << "\n| Set | Ten slowest in the engine: line or grid number (µs) |\n|---|---|\n";
+    std::cout << "\n| Set | Ten slowest in the engine: line or grid number (µs, propagations) |\n|---|---|\n";
     for (const SetReport& report : reports) {
         if (report.count < 2) continue;
         std::cout << "| " << report.name << " | ";
         for (std::size_t i = 0; i < report.slowest.size(); ++i) {
-            std::cout << (i > 0 ? ", " : "") << report.slowest[i].line << " (" << fixed(report.slowest[i].micros)
-                      << ")";
+            const Timed& timed = report.slowest[i];
+            std::cout << (i > 0 ? ", " : "") << timed.line << " (" << fixed(timed.micros) << ", "
+                      << fixed(timed.propagations, 0) << ")";
         }
         std::cout << " |\n";
     }
@@ -489,6 +539,9 @@ void print_header(const Options& options) {
            "library call, from grid text to outcome. Passes over the set for at least half a second: means from "
            "the CPU time of the best pass; medians and maxima from each puzzle's best wall-clock time, the ten "
            "slowest timed again until they hold.\n"
+           "- Propagations: the engine's per puzzle, one for each node of its search, counted in a pass of "
+           "their own (the same on every run). µs per propagation: the engine's mean over theirs; on sets that "
+           "take a propagation or two, mostly the setting up of the board.\n"
            "- gridwick-solve: the program end to end. Mean: its CPU time (wait4) on a file of the set, process "
            "start included, the median of "
         << options.rounds
@@ -606,6 +659,7 @@ int main(int argc, char** argv) {
 
     print_header(*options);
     print_layers(reports);
+    print_propagations(reports);
     print_slowest(reports);
     print_comparisons(comparisons);
     if (!walks.empty()) print_walks(walks, *options);

@@ -19,14 +19,20 @@
 
 namespace gridwick::detail {
 
+// The nodes of a search in index order that a problem with several solutions
+// gets before its cells are settled one by one (smallest_search.hpp).
+inline constexpr int default_index_order_nodes = 300;
+
 // The smallest assignment of the problem's open cells in index order, or
 // nothing when there is none. Allocates nothing. A problem with several
 // solutions gets up to `index_order_nodes` nodes of a search in index order
 // before its cells are settled one by one; the tests vary it to reach both.
-std::optional<Assignment> smallest_assignment(const SearchProblem& problem, int index_order_nodes = 300);
+std::optional<Assignment> smallest_assignment(const SearchProblem& problem,
+                                              int index_order_nodes = default_index_order_nodes);
 
 // The same for the ordinary sudoku of a grid's given digits, which must
 // repeat none: the digits of its empty cells in its smallest solution.
-std::optional<Assignment> smallest_sudoku_solution(const GridDigits& grid, int index_order_nodes = 300);
+std::optional<Assignment> smallest_sudoku_solution(const GridDigits& grid,
+                                                   int index_order_nodes = default_index_order_nodes);
 
 }  // namespace gridwick::detail
