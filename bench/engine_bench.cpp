@@ -28,13 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "band_board.hpp"
 #include "child_runs.hpp"
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
 #include "gridwick/lib.hpp"
 #include "gridwick/string_digit_conversions.hpp"
 #include "grid_generator.hpp"
-#include "band_board.hpp"
 #include "reference_walk.hpp"
 #include "search_engine.hpp"
 #include "smallest_search.hpp"
