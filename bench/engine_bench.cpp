@@ -164,6 +164,13 @@ void set_median_and_max(Figures& figures, const std::vector<double>& times) {
     figures.max = *std::max_element(times.begin(), times.end());
 }
 
+// All three figures from the values themselves.
+void set_figures(Figures& figures, const std::vector<double>& values) {
+    if (values.empty()) return;
+    figures.mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    set_median_and_max(figures, values);
+}
+
 constexpr std::size_t slowest_shown = 10;
 
 // A puzzle the scheduler interrupted looks slow, so the slowest puzzle not yet
@@ -262,9 +269,7 @@ std::vector<double> count_propagations(const std::vector<SearchProblem>& problem
                         .has_value();
         counts.push_back(static_cast<double>(count));
     }
-    if (counts.empty()) return counts;
-    figures.mean = std::accumulate(counts.begin(), counts.end(), 0.0) / static_cast<double>(counts.size());
-    set_median_and_max(figures, counts);
+    set_figures(figures, counts);
     return counts;
 }
 
@@ -456,9 +461,7 @@ WalkFigures time_walk(const std::vector<Puzzle>& puzzles, std::size_t count, std
         times.push_back((seconds_of(CLOCK_THREAD_CPUTIME_ID) - start) * 1e6);
         if (!result) ++walk.capped;
     }
-    if (times.empty()) return walk;
-    walk.figures.mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    set_median_and_max(walk.figures, times);
+    set_figures(walk.figures, times);
     return walk;
 }
 
