@@ -90,6 +90,11 @@ constexpr std::array set_targets = {
 };
 constexpr std::size_t compared_without_target = 1000;
 
+// The most a grid may take in the engine, in µs: the puzzle sets' ceiling,
+// and well under a millisecond for the grids with many solutions.
+constexpr double puzzle_ceiling = 300;
+constexpr double many_solutions_ceiling = 1000;
+
 // Single puzzles, each given `repeat` times, with their targets.
 struct SinglePuzzle {
     std::string_view set;
@@ -132,6 +137,8 @@ struct SetReport {
     Figures program;
     Figures propagations;        // per puzzle, when the band board takes every one
     std::vector<Timed> slowest;  // in the engine, slowest first
+    double ceiling = 0;          // µs in the engine
+    std::size_t above_ceiling = 0;
 };
 
 // gridwick-solve beside qqwing on one input.
@@ -196,6 +203,19 @@ bool settle_slowest(std::vector<double>& times, Measure measure) {
             times[*unsettled] = std::min(times[*unsettled], *time);
         }
     }
+}
+
+// The puzzles above `ceiling` µs, each first timed seven times more by
+// `measure(i)` and its best time kept, so that one the scheduler interrupted
+// does not count.
+template <typename Measure>
+std::size_t count_above(std::vector<double>& times, double ceiling, Measure measure) {
+    std::size_t above = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        for (int again = 0; again < 7 && times[i] > ceiling; ++again) times[i] = std::min(times[i], measure(i));
+        above += times[i] > ceiling;
+    }
+    return above;
 }
 
 // The wall-clock time of one call in µs: a CPU-time clock read costs about
@@ -354,22 +374,24 @@ void time_program_per_puzzle(const std::vector<Puzzle>& puzzles, Figures& figure
     if (settle_slowest(times, measure)) set_median_and_max(figures, times);
 }
 
-// Every layer on the set. `program` is gridwick-solve's mean when it is
-// known already.
-SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, std::optional<double> program,
-                   const Options& options) {
+// Every layer on the set, and its grids above `ceiling` µs in the engine.
+// `program` is gridwick-solve's mean when it is known already.
+SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, double ceiling,
+                   std::optional<double> program, const Options& options) {
     SetReport report;
     report.name = name;
     report.count = puzzles.size();
+    report.ceiling = ceiling;
     if (puzzles.empty()) return report;
     std::vector<SearchProblem> problems;
     for (const Puzzle& puzzle : puzzles) {
         const GridDigits digits = digits_of(puzzle.grid);
         problems.push_back(grid_search_problem(digits, unit_givens(digits)));
     }
-    const std::vector<double> engine_times = time_in_process(
-        puzzles.size(), [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); },
-        report.engine);
+    const auto solve = [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); };
+    std::vector<double> engine_times = time_in_process(puzzles.size(), solve, report.engine);
+    report.above_ceiling =
+        count_above(engine_times, ceiling, [&](std::size_t i) { return wall_micros([&] { solve(i); }); });
     report.slowest = slowest_of(puzzles, engine_times, count_propagations(problems, report.propagations));
     time_in_process(
         puzzles.size(),
@@ -507,6 +529,16 @@ void print_slowest(const std::vector<SetReport>& reports) {
     }
 }
 
+void print_ceilings(const std::vector<SetReport>& reports) {
+    std::cout << "\n| Grids | Engine max | Grids above the ceiling | Ceiling |\n|---|---:|---:|---|\n";
+    for (const SetReport& report : reports) {
+        std::string verdict = "≤ " + fixed(report.ceiling, 0) + " µs";
+        if (report.engine.max) verdict += report.above_ceiling == 0 ? " met" : " missed";
+        std::cout << "| " << report.name << " | " << fixed(report.engine.max) << " | " << report.above_ceiling
+                  << " of " << report.count << " | " << verdict << " |\n";
+    }
+}
+
 void print_comparisons(const std::vector<Comparison>& comparisons) {
     std::cout << "\n| Input | Puzzles | gridwick-solve | qqwing | gridwick-solve ÷ qqwing | Target |\n"
                  "|---|---:|---:|---:|---:|---|\n";
@@ -545,6 +577,8 @@ void print_header(const Options& options) {
            "- Propagations: the engine's per puzzle, one for each node of its search, counted in a pass of "
            "their own (the same on every run). µs per propagation: the engine's mean over theirs; on sets that "
            "take a propagation or two, mostly the setting up of the board.\n"
+           "- Ceiling: the most a grid may take in the engine; a grid above it is timed seven times more and "
+           "counts only if its best time stays above.\n"
            "- gridwick-solve: the program end to end. Mean: its CPU time (wait4) on a file of the set, process "
            "start included, the median of "
         << options.rounds
@@ -640,7 +674,7 @@ int main(int argc, char** argv) {
         comparisons.push_back(compare(input_name, every(puzzles, step), 1,
                                       has_target ? std::optional(target->ratio) : std::nullopt, *options));
         // gridwick-solve's runs beside qqwing give its mean when they cover the set.
-        reports.push_back(time_set(name, puzzles, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
+        reports.push_back(time_set(name, puzzles, puzzle_ceiling, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
         if (options->walk_puzzles > 0) {
             walks.emplace_back(name, time_walk(puzzles, options->walk_puzzles, options->walk_steps));
         }
@@ -657,13 +691,16 @@ int main(int argc, char** argv) {
                                       {lines.back()}, options->repeat, single.ratio, *options));
     }
     progress("timing grids with many solutions");
-    reports.push_back(time_set("empty grid", {Puzzle{std::string(cell_count, '0'), 1}}, std::nullopt, *options));
-    reports.push_back(time_set("0-16 givens of a random solution", few_givens_grids(2000), std::nullopt, *options));
+    reports.push_back(time_set("empty grid", {Puzzle{std::string(cell_count, '0'), 1}}, many_solutions_ceiling,
+                               std::nullopt, *options));
+    reports.push_back(time_set("0-16 givens of a random solution", few_givens_grids(2000), many_solutions_ceiling,
+                               std::nullopt, *options));
 
     print_header(*options);
     print_layers(reports);
     print_propagations(reports);
     print_slowest(reports);
+    print_ceilings(reports);
     print_comparisons(comparisons);
     if (!walks.empty()) print_walks(walks, *options);
     return checksum == 0 ? 1 : 0;
