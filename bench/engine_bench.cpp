@@ -268,7 +268,8 @@ std::vector<Timed> slowest_of(const std::vector<Puzzle>& puzzles, const std::vec
 // cost.
 class CountingBoard : public BandBoard {
 public:
-    CountingBoard(const SearchProblem& problem, std::size_t& count) : BandBoard(problem), count_(&count) {}
+    CountingBoard(const SearchProblem& problem, Failures& failures, std::size_t& count)
+        : BandBoard(problem, failures), count_(&count) {}
     bool propagate() {
         ++*count_;
         return BandBoard::propagate();
@@ -285,8 +286,10 @@ std::vector<double> count_propagations(const std::vector<SearchProblem>& problem
     for (const SearchProblem& problem : problems) {
         if (!problem.is_sudoku()) return {};
         std::size_t count = 0;
-        checksum += smallest_solution(CountingBoard(problem, count), problem.open, default_index_order_nodes)
-                        .has_value();
+        BandBoard::Failures failures;
+        checksum +=
+            smallest_solution(CountingBoard(problem, failures, count), problem.open, default_index_order_nodes)
+                .has_value();
         counts.push_back(static_cast<double>(count));
     }
     set_figures(figures, counts);
@@ -392,6 +395,7 @@ SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, 
     std::vector<double> engine_times = time_in_process(puzzles.size(), solve, report.engine);
     report.above_ceiling =
         count_above(engine_times, ceiling, [&](std::size_t i) { return wall_micros([&] { solve(i); }); });
+    set_median_and_max(report.engine, engine_times);  // with the times taken again
     report.slowest = slowest_of(puzzles, engine_times, count_propagations(problems, report.propagations));
     time_in_process(
         puzzles.size(),

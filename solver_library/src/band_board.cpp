@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 // SSE2 is part of every x86-64 processor. Elsewhere, or built with
 // GRIDWICK_PORTABLE, plain loops do the same work.
@@ -221,7 +222,7 @@ int BandBoard::Branch::count() const {
     return 0;
 }
 
-BandBoard::BandBoard(const SearchProblem& problem) {
+BandBoard::BandBoard(const SearchProblem& problem, Failures& failures) : failures_(&failures) {
     for (int band = 0; band < 3; ++band) {
         for (int bit = 0; bit < 27; ++bit) {
             const int cell = 27 * band + bit;
@@ -237,7 +238,7 @@ BandBoard::BandBoard(const SearchProblem& problem) {
     stacks_due_ = row_cells;
 }
 
-BandBoard::BandBoard(const GridDigits& grid) {
+BandBoard::BandBoard(const GridDigits& grid, Failures& failures) : failures_(&failures) {
     // The cells that hold each digit, band by band; the empty cells after them.
     std::array<Word, 30> given_at{};  // [3 * (digit - 1) + band], empty cells at 27..29
 #if GRIDWICK_SSE2
@@ -296,7 +297,10 @@ inline bool BandBoard::filter(int index) {
     const int digit = index - 9 * band;
     const Word candidates = cand_[index];
     const unsigned kept = tables.kept_by_ways[box_pattern(candidates)];
-    if (kept == 0) return false;
+    if (kept == 0) {
+        count_failure(band, digit);
+        return false;
+    }
     const Word cells = candidates & tables.minirow_cells[kept];
     band_patterns_[index] = static_cast<std::uint16_t>(kept);
     // New columns call for the stacks' ways; new rows alone do not.
@@ -328,7 +332,10 @@ inline bool BandBoard::filter_stacks(int digit) {
         const int shift = 3 * stack;
         const unsigned kept = tables.kept_by_ways[(columns[0] >> shift & 7) | (columns[1] >> shift & 7) << 3 |
                                                   (columns[2] >> shift & 7) << 6];
-        if (kept == 0) return false;
+        if (kept == 0) {
+            count_failure(3 + stack, digit);
+            return false;
+        }
         patterns |= Word{kept} << (9 * stack);
         kept_columns |= tables.columns_by_band[kept] << shift;
     }
@@ -509,12 +516,15 @@ BandBoard::Branch BandBoard::branch() const {
 }
 
 // A digit with two ways left, in the band or stack with the fewest ways of
-// all its digits (the first such digit). Selects rather than branches: which
+// all its digits; among those, the unit that failed most, and in it the digit
+// that failed most (the first on a tie). Selects rather than branches: which
 // unit wins is a coin toss for the processor.
 BandBoard::Branch BandBoard::branch_on_ways() const {
-    // Units 0..2 are the bands, 3..5 the stacks.
+    // Units 0..2 are the bands, 3..5 the stacks. A unit ranks by its ways,
+    // then by its failures, capped below one way.
+    constexpr int failures_per_way = 4096;
     int best_unit = -1;
-    int best_total = 1000;
+    int best_rank = std::numeric_limits<int>::max();
     unsigned best_pairs = 0;  // the best unit's digits with two ways left
     const auto consider = [&](int unit, const auto& pattern_of) {
         int total = 0;
@@ -524,9 +534,11 @@ BandBoard::Branch BandBoard::branch_on_ways() const {
             total += ways;
             pairs |= unsigned{ways == 2} << digit;
         }
-        const bool better = pairs != 0 && total < best_total;
+        const auto failed = static_cast<int>(std::min<std::uint32_t>(failures_->units[unit], failures_per_way - 1));
+        const int rank = total * failures_per_way - failed;
+        const bool better = pairs != 0 && rank < best_rank;
         best_unit = better ? unit : best_unit;
-        best_total = better ? total : best_total;
+        best_rank = better ? rank : best_rank;
         best_pairs = better ? pairs : best_pairs;
     };
     for (int band = 0; band < 3; ++band) {
@@ -536,7 +548,12 @@ BandBoard::Branch BandBoard::branch_on_ways() const {
         consider(3 + stack, [&](int digit) { return (stack_patterns_[digit] >> (9 * stack)) & 0x1ff; });
     }
     if (best_unit < 0) return Branch{};
-    const int digit = std::countr_zero(best_pairs);
+    const std::uint32_t* const failed = &failures_->digits[static_cast<std::size_t>(9 * best_unit)];
+    int digit = std::countr_zero(best_pairs);
+    for (unsigned others = best_pairs & (best_pairs - 1); others != 0; others &= others - 1) {
+        const int other = std::countr_zero(others);
+        if (failed[other] > failed[digit]) digit = other;
+    }
     const bool stack = best_unit >= 3;
     const int unit = best_unit % 3;
     const unsigned pattern =

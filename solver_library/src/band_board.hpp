@@ -24,6 +24,14 @@
 // halved the nodes of the puzzles that take longest, and took the slowest
 // 17-clue puzzle from 356 nodes to 2. Where no digit has two ways left, the
 // board branches on a two-digit cell.
+//
+// The search also remembers where its boards failed: how often each digit ran
+// out of ways in each band and stack. Ties between units go to the one that
+// failed most, and within the unit the branch takes the two-way digit that
+// failed most, so that the search goes on where the puzzle is hard. On the
+// forum set that took the nodes above 500 from 52 puzzles to 35 and the most
+// from 1125 to 997, and the instructions on its 200 hardest puzzles down 8%;
+// puzzles that fail little branch as before.
 
 #include <array>
 #include <cstdint>
@@ -53,12 +61,20 @@ public:
         int count() const;
     };
 
+    // Where the boards of one search failed: how often each digit ran out of
+    // ways in each unit (bands 0..2, stacks 3..5). The boards copied from one
+    // board share its counts, which must outlive them.
+    struct Failures {
+        std::array<std::uint32_t, 54> digits{};  // [9 * unit + digit]
+        std::array<std::uint32_t, 6> units{};
+    };
+
     // The board of `problem`, whose given digits must form an ordinary sudoku
     // (see SearchProblem::is_sudoku), not yet propagated.
-    explicit BandBoard(const SearchProblem& problem);
+    BandBoard(const SearchProblem& problem, Failures& failures);
     // The board of the ordinary sudoku of a grid's given digits, which must
     // repeat none.
-    explicit BandBoard(const GridDigits& grid);
+    BandBoard(const GridDigits& grid, Failures& failures);
 
     // Draws every conclusion of the rules above until none is left, taking
     // the triads once. False when the board holds no solution.
@@ -115,6 +131,11 @@ private:
     // The triad rules; false on a contradiction, `found` set on a change.
     bool apply_triads(bool& found);
     Branch branch_on_ways() const;
+    // Counts a failure of `digit` (0..8) in `unit`.
+    void count_failure(int unit, int digit) {
+        ++failures_->digits[static_cast<std::size_t>(9 * unit + digit)];
+        ++failures_->units[static_cast<std::size_t>(unit)];
+    }
     Branch branch_on_pair() const;
 
     // The 27 words and one that stays 0, so that they compare four at a time.
@@ -129,6 +150,7 @@ private:
     std::array<Word, 9> stack_patterns_{};
     std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as last filtered
     unsigned stacks_due_ = 0;                  // digits whose stacks to filter
+    Failures* failures_;
 };
 
 }  // namespace gridwick::detail

@@ -7,14 +7,18 @@
 namespace gridwick::detail {
 
 std::optional<Assignment> smallest_assignment(const SearchProblem& problem, int index_order_nodes) {
-    if (problem.is_sudoku()) return smallest_solution(BandBoard(problem), problem.open, index_order_nodes);
+    if (problem.is_sudoku()) {
+        BandBoard::Failures failures;
+        return smallest_solution(BandBoard(problem, failures), problem.open, index_order_nodes);
+    }
     return smallest_solution(UnitBoard(problem), problem.open, index_order_nodes);
 }
 
 std::optional<Assignment> smallest_sudoku_solution(const GridDigits& grid, int index_order_nodes) {
     std::array<bool, cell_count> open{};
     for (std::size_t cell = 0; cell < cell_count; ++cell) open[cell] = grid[cell] == 0;
-    return smallest_solution(BandBoard(grid), open, index_order_nodes);
+    BandBoard::Failures failures;
+    return smallest_solution(BandBoard(grid, failures), open, index_order_nodes);
 }
 
 }  // namespace gridwick::detail

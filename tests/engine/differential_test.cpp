@@ -116,7 +116,8 @@ std::optional<Assignment> on_unit_board(const SearchProblem& problem, int index_
     return detail::smallest_solution(detail::UnitBoard(problem), problem.open, index_order_nodes);
 }
 std::optional<Assignment> on_band_board(const SearchProblem& problem, int index_order_nodes) {
-    return detail::smallest_solution(detail::BandBoard(problem), problem.open, index_order_nodes);
+    detail::BandBoard::Failures failures;
+    return detail::smallest_solution(detail::BandBoard(problem, failures), problem.open, index_order_nodes);
 }
 
 // Runs the engine and the walk on the grids of one group and tallies how
