@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <utility>
 
 // SSE2 is part of every x86-64 processor. Elsewhere, or built with
 // GRIDWICK_PORTABLE, plain loops do the same work.
@@ -493,6 +494,14 @@ bool BandBoard::apply_triads(bool& found) {
 }
 
 bool BandBoard::propagate() {
+    const int taken = std::exchange(taken_, -1);
+    if (draw_conclusions()) return true;
+    // The digit of a way that failed at once is worth branching on again.
+    if (taken >= 0) count_failure(taken / 9, taken % 9);
+    return false;
+}
+
+bool BandBoard::draw_conclusions() {
     // The triads once per call: taking them up again until they found
     // nothing cost 3 to 4% more instructions on the hardest sets for no
     // fewer nodes.
@@ -625,6 +634,7 @@ void BandBoard::take(const Branch& branch, int which) {
         return;
     }
     const unsigned way = branch.ways[which];
+    taken_ = 9 * (branch.unit + (branch.stack ? 3 : 0)) + branch.digit;
     if (!branch.stack) {
         cand_[word(branch.digit, branch.unit)] &= tables.minirow_cells[way];
         return;

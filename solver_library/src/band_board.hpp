@@ -26,12 +26,13 @@
 // board branches on a two-digit cell.
 //
 // The search also remembers where its boards failed: how often each digit ran
-// out of ways in each band and stack. Ties between units go to the one that
-// failed most, and within the unit the branch takes the two-way digit that
-// failed most, so that the search goes on where the puzzle is hard. On the
-// forum set that took the nodes above 500 from 52 puzzles to 35 and the most
-// from 1125 to 997, and the instructions on its 200 hardest puzzles down 8%;
-// puzzles that fail little branch as before.
+// out of ways in each band and stack, or had a way taken that failed at once.
+// Ties between units go to the one that failed most, and within the unit the
+// branch takes the two-way digit that failed most, so that the search goes on
+// where the puzzle is hard. On the forum set that took the nodes above 250
+// from 1409 puzzles to 1092 and the most from 1125 to 939, and the
+// instructions on its 200 hardest puzzles down 10%; puzzles that fail little
+// branch as before.
 
 #include <array>
 #include <cstdint>
@@ -62,8 +63,9 @@ public:
     };
 
     // Where the boards of one search failed: how often each digit ran out of
-    // ways in each unit (bands 0..2, stacks 3..5). The boards copied from one
-    // board share its counts, which must outlive them.
+    // ways in each unit (bands 0..2, stacks 3..5), or had a way taken that
+    // failed at once. The boards copied from one board share its counts,
+    // which must outlive them.
     struct Failures {
         std::array<std::uint32_t, 54> digits{};  // [9 * unit + digit]
         std::array<std::uint32_t, 6> units{};
@@ -128,6 +130,8 @@ private:
     // Places every cell left with a single digit; false on an empty cell.
     // Sets `found` when it placed one.
     bool place_naked_singles(bool& found);
+    // propagate() but for counting a failure of the ways just taken.
+    bool draw_conclusions();
     // The triad rules; false on a contradiction, `found` set on a change.
     bool apply_triads(bool& found);
     Branch branch_on_ways() const;
@@ -151,6 +155,7 @@ private:
     std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as last filtered
     unsigned stacks_due_ = 0;                  // digits whose stacks to filter
     Failures* failures_;
+    int taken_ = -1;  // the ways taken since the last propagation: 9 * unit + digit
 };
 
 }  // namespace gridwick::detail
