@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <sstream>
@@ -180,10 +181,22 @@ void set_figures(Figures& figures, const std::vector<double>& values) {
 
 constexpr std::size_t slowest_shown = 10;
 
-// A puzzle the scheduler interrupted looks slow, so the slowest puzzle not yet
-// timed again is timed seven times more by `measure(i)` (µs or nothing), its
-// best time kept, until the ten slowest all were. With other builds running,
-// hundreds of puzzles can need it. False when a measurement failed.
+// Times puzzle `i` seven times more by `measure(i)` (µs or nothing) and keeps
+// its best time: a puzzle the scheduler interrupted looks slow. False when a
+// measurement failed.
+template <typename Measure>
+bool time_again(std::vector<double>& times, std::size_t i, Measure measure) {
+    for (int again = 0; again < 7; ++again) {
+        const std::optional<double> time = measure(i);
+        if (!time) return false;
+        times[i] = std::min(times[i], *time);
+    }
+    return true;
+}
+
+// The slowest puzzle not yet timed again is timed again, until the ten
+// slowest all were. With other builds running, hundreds of puzzles can need
+// it. False when a measurement failed.
 template <typename Measure>
 bool settle_slowest(std::vector<double>& times, Measure measure) {
     std::vector<std::size_t> order(times.size());
@@ -197,25 +210,8 @@ bool settle_slowest(std::vector<double>& times, Measure measure) {
             std::find_if(order.begin(), order.begin() + top, [&](std::size_t i) { return !settled[i]; });
         if (unsettled == order.begin() + top) return true;
         settled[*unsettled] = true;
-        for (int again = 0; again < 7; ++again) {
-            const std::optional<double> time = measure(*unsettled);
-            if (!time) return false;
-            times[*unsettled] = std::min(times[*unsettled], *time);
-        }
+        if (!time_again(times, *unsettled, measure)) return false;
     }
-}
-
-// The puzzles above `ceiling` µs, each first timed seven times more by
-// `measure(i)` and its best time kept, so that one the scheduler interrupted
-// does not count.
-template <typename Measure>
-std::size_t count_above(std::vector<double>& times, double ceiling, Measure measure) {
-    std::size_t above = 0;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        for (int again = 0; again < 7 && times[i] > ceiling; ++again) times[i] = std::min(times[i], measure(i));
-        above += times[i] > ceiling;
-    }
-    return above;
 }
 
 // The wall-clock time of one call in µs: a CPU-time clock read costs about
@@ -229,10 +225,11 @@ double wall_micros(Solve solve) {
 
 // Times `solve(i)` for i in 0..count-1 in passes over all of them, repeated
 // for at least half a second. The mean comes from the process's CPU time of
-// the best pass; each puzzle keeps its best wall-clock time, the slowest
-// settled as above. Returns the per-puzzle times.
+// the best pass; each puzzle keeps its best wall-clock time, the slowest and
+// those above `ceiling` µs timed again. Returns the per-puzzle times.
 template <typename Solve>
-std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& figures) {
+std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& figures,
+                                    double ceiling = std::numeric_limits<double>::infinity()) {
     std::vector<double> times(count, 1e300);
     double best_pass = 1e300;
     double spent = 0;
@@ -244,7 +241,11 @@ std::vector<double> time_in_process(std::size_t count, Solve solve, Figures& fig
         spent += pass;
     } while (spent < 0.5);
     figures.mean = best_pass * 1e6 / static_cast<double>(count);
-    settle_slowest(times, [&](std::size_t i) { return std::optional<double>(wall_micros([&] { solve(i); })); });
+    const auto measure = [&](std::size_t i) { return std::optional<double>(wall_micros([&] { solve(i); })); };
+    settle_slowest(times, measure);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (times[i] > ceiling) time_again(times, i, measure);
+    }
     set_median_and_max(figures, times);
     return times;
 }
@@ -391,11 +392,11 @@ SetReport time_set(const std::string& name, const std::vector<Puzzle>& puzzles, 
         const GridDigits digits = digits_of(puzzle.grid);
         problems.push_back(grid_search_problem(digits, unit_givens(digits)));
     }
-    const auto solve = [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); };
-    std::vector<double> engine_times = time_in_process(puzzles.size(), solve, report.engine);
-    report.above_ceiling =
-        count_above(engine_times, ceiling, [&](std::size_t i) { return wall_micros([&] { solve(i); }); });
-    set_median_and_max(report.engine, engine_times);  // with the times taken again
+    const std::vector<double> engine_times = time_in_process(
+        puzzles.size(), [&](std::size_t i) { checksum += smallest_assignment(problems[i]).has_value(); },
+        report.engine, ceiling);
+    report.above_ceiling = static_cast<std::size_t>(
+        std::count_if(engine_times.begin(), engine_times.end(), [&](double time) { return time > ceiling; }));
     report.slowest = slowest_of(puzzles, engine_times, count_propagations(problems, report.propagations));
     time_in_process(
         puzzles.size(),
@@ -678,7 +679,8 @@ int main(int argc, char** argv) {
         comparisons.push_back(compare(input_name, every(puzzles, step), 1,
                                       has_target ? std::optional(target->ratio) : std::nullopt, *options));
         // gridwick-solve's runs beside qqwing give its mean when they cover the set.
-        reports.push_back(time_set(name, puzzles, puzzle_ceiling, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
+        reports.push_back(
+            time_set(name, puzzles, puzzle_ceiling, step == 1 ? comparisons.back().gridwick : std::nullopt, *options));
         if (options->walk_puzzles > 0) {
             walks.emplace_back(name, time_walk(puzzles, options->walk_puzzles, options->walk_steps));
         }
