@@ -22,9 +22,10 @@
 // Pairs are left out: two digits left with the same two cells of a row
 // (hidden), or two cells left with the same two digits (naked), taken after
 // the triads. They cut the nodes of the forum set's 200 hardest puzzles by 9%
-// and those of its slowest by a third (939 to 613), but checking every row,
-// eight digits at a time with SSE2, cost a third of a propagation: 13% more
-// instructions on the 200 puzzles, and only 2% fewer on the slowest five.
+// and those of its slowest by a third (939 to 613), but each check of every
+// row, eight digits at a time with SSE2, cost half as much as a propagation:
+// 13% more instructions on the 200 puzzles, and only 2% fewer on the slowest
+// five.
 //
 // Branching follows the ways: a digit with two ways left in the band or stack
 // with the fewest ways in all. Against branching on two-digit cells this
