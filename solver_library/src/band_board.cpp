@@ -40,8 +40,10 @@ constexpr Word columns_of(Word cells) { return (cells | cells >> 9 | cells >> 18
 struct Tables {
     // Bit k: the row's nine bits reach box k of the band.
     std::array<std::uint8_t, 512> boxes_of_row{};
-    // For a pattern, the mini-rows of every way that fits it; 0 when none does.
+    // For a pattern, the mini-rows of every way that fits it; 0 when none
+    // does. And their cells, so that a filter need not look them up after.
     std::array<std::uint16_t, 512> kept_by_ways{};
+    std::array<Word, 512> kept_cells{};
     // For a pattern, the number of ways that fit it, and the first two.
     std::array<std::uint8_t, 512> way_count{};
     std::array<std::array<std::uint16_t, 2>, 512> first_ways{};
@@ -49,9 +51,8 @@ struct Tables {
     std::array<std::uint8_t, 27> band_of_word{};
     // The cells of the mini-rows of a pattern.
     std::array<Word, 512> minirow_cells{};
-    // The number of bits of each nine-bit value, and 1 where that is one.
+    // The number of bits of each nine-bit value.
     std::array<std::uint8_t, 512> bit_counts{};
-    std::array<std::uint8_t, 512> one_cell{};
     // The cells of a cell's row and box within its band, by its bit there,
     // less the cell itself.
     std::array<Word, 27> band_peers{};
@@ -86,7 +87,6 @@ constexpr Tables make_tables() {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
-        t.one_cell[v] = t.bit_counts[v] == 1 ? 1 : 0;
         for (int band = 0; band < 3; ++band) t.columns_by_band[v] |= Word{(v >> (3 * band)) & 7} << (9 * band);
     }
     for (unsigned set = 0; set < 8; ++set) {
@@ -96,6 +96,7 @@ constexpr Tables make_tables() {
             t.boxes_columns[set] |= Word{7} << (3 * k);
         }
     }
+    for (unsigned v = 0; v < 512; ++v) t.kept_cells[v] = t.minirow_cells[t.kept_by_ways[v]];
     for (int index = 0; index < 27; ++index) t.band_of_word[index] = static_cast<std::uint8_t>(index / 9);
     for (int bit = 0; bit < 27; ++bit) {
         const Word box = columns_mask(Word{7} << (bit % 9 / 3 * 3));
@@ -293,16 +294,17 @@ BandBoard::BandBoard(const GridDigits& grid, Failures& failures) : failures_(&fa
     stacks_due_ = row_cells;
 }
 
-inline bool BandBoard::filter(int index) {
+inline bool BandBoard::filter(int index, unsigned& due) {
     const int band = tables.band_of_word[index];
     const int digit = index - 9 * band;
     const Word candidates = cand_[index];
-    const unsigned kept = tables.kept_by_ways[box_pattern(candidates)];
+    const unsigned pattern = box_pattern(candidates);
+    const unsigned kept = tables.kept_by_ways[pattern];
     if (kept == 0) {
         count_failure(band, digit);
         return false;
     }
-    const Word cells = candidates & tables.minirow_cells[kept];
+    const Word cells = candidates & tables.kept_cells[pattern];
     band_patterns_[index] = static_cast<std::uint16_t>(kept);
     // New columns call for the stacks' ways; new rows alone do not.
     const auto columns = static_cast<std::uint16_t>(columns_of(cells));
@@ -312,20 +314,65 @@ inline bool BandBoard::filter(int index) {
     // Rows left with one cell for the digit decide their cells, which every
     // other digit of the band then loses. Without a branch: whether a row
     // has one cell is a coin toss for the processor, and mispredicted
-    // branches had been a third of the time on easy grids.
+    // branches had been a third of the time on easy grids. Nor with table
+    // looks: a filter waits for the one before it in its band, and each look
+    // on the way lengthens that wait (looks here and for the cells above
+    // took 5% more time). Every row has a cell left, so taking the lowest
+    // from each leaves nothing of the rows that had one.
+    const Word beyond_lowest = cells & (cells - (Word{1} | Word{1} << 9 | Word{1} << 18));
     const unsigned open_rows = open_rows_[index];
-    const unsigned lone_rows = (tables.one_cell[cells & row_cells] | tables.one_cell[(cells >> 9) & row_cells] << 1 |
-                                tables.one_cell[cells >> 18] << 2) & open_rows;
-    const Word decided = cells & tables.rows_cells[lone_rows];
+    const unsigned lone_rows = (unsigned{(beyond_lowest & row_mask(0)) == 0} |
+                                unsigned{(beyond_lowest & row_mask(1)) == 0} << 1 |
+                                unsigned{(beyond_lowest & row_mask(2)) == 0} << 2) & open_rows;
+    const Word decided = cells & (((Word{0} - (lone_rows & 1)) & row_mask(0)) |
+                                  ((Word{0} - (lone_rows >> 1 & 1)) & row_mask(1)) |
+                                  ((Word{0} - (lone_rows >> 2)) & row_mask(2)));
     open_rows_[index] = static_cast<std::uint8_t>(open_rows & ~lone_rows);
     unsolved_[band] &= ~decided;
-    Word* const band_words = &cand_[static_cast<std::size_t>(9 * band)];
-    for (int other = 0; other < 9; ++other) band_words[other] &= ~decided;
-    cand_[index] = filtered_[index] = cells;
+    due |= leave_decided(band, digit, cells, decided) << (9 * band);
+    filtered_[index] = cells;
     return true;
 }
 
-inline bool BandBoard::filter_stacks(int digit) {
+inline unsigned BandBoard::leave_decided(int band, int digit, Word cells, Word decided) {
+    // The word itself keeps `cells`; the others lose `decided`.
+    Word* const band_words = &cand_[static_cast<std::size_t>(9 * band)];
+    unsigned hit = 0;
+#if GRIDWICK_SSE2
+    // The whole band in vectors, the word itself among them, rather than
+    // the loop below: the compiler vectorizes that too, but stores the word
+    // itself apart, and the next filter's vector load of the band then waits
+    // for that store. The loop took 5 to 9% more time on the hard sets.
+    const __m128i own = _mm_set1_epi32(digit);
+    const __m128i keep_cells = _mm_set1_epi32(static_cast<int>(cells));
+    const __m128i lose = _mm_set1_epi32(static_cast<int>(decided));
+    const __m128i zero = _mm_setzero_si128();
+    const auto update = [&](int first, __m128i lanes) {
+        auto* const at = reinterpret_cast<__m128i*>(&band_words[first]);
+        const __m128i words = _mm_loadu_si128(at);
+        const __m128i is_own = _mm_cmpeq_epi32(lanes, own);
+        const __m128i untouched = _mm_cmpeq_epi32(_mm_and_si128(words, lose), zero);
+        hit |= (~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(untouched, is_own)))) & 0xf)
+               << first;
+        const __m128i others_keep = _mm_xor_si128(lose, _mm_cmpeq_epi32(zero, zero));
+        const __m128i mask = _mm_or_si128(_mm_and_si128(is_own, keep_cells), _mm_andnot_si128(is_own, others_keep));
+        _mm_storeu_si128(at, _mm_and_si128(words, mask));
+    };
+    update(1, _mm_set_epi32(4, 3, 2, 1));
+    update(5, _mm_set_epi32(8, 7, 6, 5));
+    const Word first_mask = digit == 0 ? cells : ~decided;
+    hit |= unsigned{digit != 0 && (band_words[0] & decided) != 0};
+    band_words[0] &= first_mask;
+#else
+    for (int other = 0; other < 9; ++other) {
+        hit |= unsigned{other != digit && (band_words[other] & decided) != 0} << other;
+        band_words[other] &= other == digit ? cells : ~decided;
+    }
+#endif
+    return hit;
+}
+
+inline bool BandBoard::filter_stacks(int digit, unsigned& due) {
     const Word columns[3] = {columns_[word(digit, 0)], columns_[word(digit, 1)], columns_[word(digit, 2)]};
     Word patterns = 0;
     Word kept_columns = 0;  // band b's at bit 9 * b
@@ -342,7 +389,10 @@ inline bool BandBoard::filter_stacks(int digit) {
     }
     stack_patterns_[digit] = patterns;
     for (int band = 0; band < 3; ++band) {
-        cand_[word(digit, band)] &= columns_mask((kept_columns >> (9 * band)) & row_cells);
+        Word& cells = cand_[word(digit, band)];
+        const Word kept = cells & columns_mask((kept_columns >> (9 * band)) & row_cells);
+        due |= unsigned{kept != cells} << word(digit, band);
+        cells = kept;
     }
     return true;
 }
@@ -364,17 +414,27 @@ unsigned BandBoard::changed_words() const {
 }
 
 inline bool BandBoard::filter_changed_words() {
+    // The words changed elsewhere are found by comparing; those that the
+    // filters change, as they change them. Comparing all words again after
+    // every sweep had cost 6 to 7% of the time on the hard sets.
+    unsigned due = changed_words();
     for (;;) {
         // Bands first, until they settle: a digit's columns may change
         // several times before its stacks are looked at once.
-        for (unsigned due = changed_words(); due != 0; due = changed_words()) {
-            for (; due != 0; due &= due - 1) {
-                if (!filter(std::countr_zero(due))) return false;
+        // In sweeps over the words in index order, so that a word that
+        // changes again before its turn is filtered once for all its changes.
+        // Taking the lowest due word each time instead filtered some words
+        // again and again, and took 10% more time.
+        while (due != 0) {
+            for (unsigned sweep = due; sweep != 0; sweep &= sweep - 1) {
+                const int index = std::countr_zero(sweep);
+                due &= ~(1u << index);
+                if (!filter(index, due)) return false;
             }
         }
         if (stacks_due_ == 0) return true;
         for (; stacks_due_ != 0; stacks_due_ &= stacks_due_ - 1) {
-            if (!filter_stacks(std::countr_zero(stacks_due_))) return false;
+            if (!filter_stacks(std::countr_zero(stacks_due_), due)) return false;
         }
     }
 }

@@ -124,11 +124,15 @@ private:
     static constexpr int word(int digit, int band) { return 9 * band + digit; }
 
     // Filters the word `index` (9 * band + digit) by the band's ways and
-    // decides the cells of rows left with one place. False when no way is left.
-    bool filter(int index);
-    // Filters the words of `digit` by the stacks' ways; false when a stack
-    // has none left.
-    bool filter_stacks(int digit);
+    // decides the cells of rows left with one place, adding the other words
+    // it changes to `due`. False when no way is left.
+    bool filter(int index, unsigned& due);
+    // The band's word of `digit` becomes `cells`, and its other words lose
+    // `decided`; returns the other words that changed, bit per digit.
+    unsigned leave_decided(int band, int digit, Word cells, Word decided);
+    // Filters the words of `digit` by the stacks' ways, adding those it
+    // changes to `due`; false when a stack has none left.
+    bool filter_stacks(int digit, unsigned& due);
     // The words that differ from their last filtered value, bit
     // 9 * band + digit.
     unsigned changed_words() const;
