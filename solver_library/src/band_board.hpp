@@ -164,6 +164,9 @@ private:
     // 9 * stack + 3 * band + column % 3), as the filters last left them.
     std::array<std::uint16_t, 27> band_patterns_{};
     std::array<Word, 9> stack_patterns_{};
+    // The number of ways each digit has left in each unit, as the filters
+    // last counted them: [16 * unit + digit], bands 0..2 then stacks 3..5.
+    alignas(16) std::array<std::uint8_t, 96> way_counts_{};
     std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as last filtered
     unsigned stacks_due_ = 0;                  // digits whose stacks to filter
     Failures* failures_;
