@@ -41,7 +41,8 @@ struct Tables {
     // Bit k: the row's nine bits reach box k of the band.
     std::array<std::uint8_t, 512> boxes_of_row{};
     // For a pattern, the mini-rows of every way that fits it; 0 when none
-    // does. And their cells, so that a filter need not look them up after.
+    // does. And their cells (their columns for a stack's pattern, below),
+    // so that a filter need not look them up after.
     std::array<std::uint16_t, 512> kept_by_ways{};
     std::array<Word, 512> kept_cells{};
     // For a pattern, the number of ways that fit it, and the first two.
@@ -59,6 +60,7 @@ struct Tables {
     // A stack's pattern as the bands' columns of the first stack, band b's
     // at bit 9 * b.
     std::array<Word, 512> columns_by_band{};
+    std::array<Word, 512> kept_columns{};
     // The cells of a set of rows of a band, and the columns of a set of its boxes.
     std::array<Word, 8> rows_cells{};
     std::array<Word, 8> boxes_columns{};
@@ -96,7 +98,10 @@ constexpr Tables make_tables() {
             t.boxes_columns[set] |= Word{7} << (3 * k);
         }
     }
-    for (unsigned v = 0; v < 512; ++v) t.kept_cells[v] = t.minirow_cells[t.kept_by_ways[v]];
+    for (unsigned v = 0; v < 512; ++v) {
+        t.kept_cells[v] = t.minirow_cells[t.kept_by_ways[v]];
+        t.kept_columns[v] = t.columns_by_band[t.kept_by_ways[v]];
+    }
     for (int index = 0; index < 27; ++index) t.band_of_word[index] = static_cast<std::uint8_t>(index / 9);
     for (int bit = 0; bit < 27; ++bit) {
         const Word box = columns_mask(Word{7} << (bit % 9 / 3 * 3));
@@ -388,7 +393,7 @@ inline bool BandBoard::filter_stacks(int digit, unsigned& due) {
             return false;
         }
         patterns |= Word{kept} << (9 * stack);
-        kept_columns |= tables.columns_by_band[kept] << shift;
+        kept_columns |= tables.kept_columns[pattern] << shift;
     }
     stack_patterns_[digit] = patterns;
     for (int band = 0; band < 3; ++band) {
