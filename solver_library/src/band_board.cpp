@@ -42,7 +42,7 @@ struct Tables {
     std::array<std::uint8_t, 512> boxes_of_row{};
     // For a pattern, the mini-rows of every way that fits it; 0 when none
     // does. And their cells (their columns for a stack's pattern, below),
-    // so that a filter need not look them up after.
+    // so that a filter looks them up beside the ways, not after them.
     std::array<std::uint16_t, 512> kept_by_ways{};
     std::array<Word, 512> kept_cells{};
     // For a pattern, the number of ways that fit it, and the first two.
@@ -57,9 +57,8 @@ struct Tables {
     // The cells of a cell's row and box within its band, by its bit there,
     // less the cell itself.
     std::array<Word, 27> band_peers{};
-    // A stack's pattern as the bands' columns of the first stack, band b's
-    // at bit 9 * b.
-    std::array<Word, 512> columns_by_band{};
+    // For a stack's pattern, the mini-columns of every way that fits it as
+    // the bands' columns of the first stack, band b's at bit 9 * b.
     std::array<Word, 512> kept_columns{};
     // The cells of a set of rows of a band, and the columns of a set of its boxes.
     std::array<Word, 8> rows_cells{};
@@ -89,7 +88,6 @@ constexpr Tables make_tables() {
             if (((v >> (3 * box)) & 7) != 0) t.boxes_of_row[v] = static_cast<std::uint8_t>(t.boxes_of_row[v] | 1u << box);
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
-        for (int band = 0; band < 3; ++band) t.columns_by_band[v] |= Word{(v >> (3 * band)) & 7} << (9 * band);
     }
     for (unsigned set = 0; set < 8; ++set) {
         for (int k = 0; k < 3; ++k) {
@@ -99,8 +97,9 @@ constexpr Tables make_tables() {
         }
     }
     for (unsigned v = 0; v < 512; ++v) {
-        t.kept_cells[v] = t.minirow_cells[t.kept_by_ways[v]];
-        t.kept_columns[v] = t.columns_by_band[t.kept_by_ways[v]];
+        const unsigned kept = t.kept_by_ways[v];
+        t.kept_cells[v] = t.minirow_cells[kept];
+        for (int band = 0; band < 3; ++band) t.kept_columns[v] |= Word{(kept >> (3 * band)) & 7} << (9 * band);
     }
     for (int index = 0; index < 27; ++index) t.band_of_word[index] = static_cast<std::uint8_t>(index / 9);
     for (int bit = 0; bit < 27; ++bit) {
@@ -352,6 +351,7 @@ inline unsigned BandBoard::leave_decided(int band, int digit, Word cells, Word d
     const __m128i own = _mm_set1_epi32(digit);
     const __m128i keep_cells = _mm_set1_epi32(static_cast<int>(cells));
     const __m128i lose = _mm_set1_epi32(static_cast<int>(decided));
+    const __m128i others_keep = _mm_set1_epi32(static_cast<int>(~decided));
     const __m128i zero = _mm_setzero_si128();
     const auto update = [&](int first, __m128i lanes) {
         auto* const at = reinterpret_cast<__m128i*>(&band_words[first]);
@@ -360,7 +360,6 @@ inline unsigned BandBoard::leave_decided(int band, int digit, Word cells, Word d
         const __m128i untouched = _mm_cmpeq_epi32(_mm_and_si128(words, lose), zero);
         hit |= (~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(untouched, is_own)))) & 0xf)
                << first;
-        const __m128i others_keep = _mm_xor_si128(lose, _mm_cmpeq_epi32(zero, zero));
         const __m128i mask = _mm_or_si128(_mm_and_si128(is_own, keep_cells), _mm_andnot_si128(is_own, others_keep));
         _mm_storeu_si128(at, _mm_and_si128(words, mask));
     };
