@@ -237,7 +237,6 @@ BandBoard::BandBoard(const SearchProblem& problem, Failures& failures) : failure
         }
     }
     unsolved_.fill(band_cells);
-    open_rows_.fill(7);
     // No word equals its filtered_ yet: each is filtered once, and every
     // digit's stacks too.
     std::fill_n(filtered_.begin(), 27, ~Word{0});
@@ -291,7 +290,6 @@ BandBoard::BandBoard(const GridDigits& grid, Failures& failures) : failures_(&fa
             const unsigned given_boxes = (pattern | pattern >> 3 | pattern >> 6) & 7;
             const Word free = tables.rows_cells[7 & ~given_rows] & columns_mask(tables.boxes_columns[7 & ~given_boxes]);
             cand_[word(digit, band)] = (free & free_columns & unsolved_[band]) | given[band];
-            open_rows_[word(digit, band)] = static_cast<std::uint8_t>(7 & ~given_rows);
         }
     }
     std::fill_n(filtered_.begin(), 27, ~Word{0});
@@ -325,14 +323,16 @@ inline bool BandBoard::filter(int index, unsigned& due) {
     // took 5% more time). Every row has a cell left, so taking the lowest
     // from each leaves nothing of the rows that had one.
     const Word beyond_lowest = cells & (cells - (Word{1} | Word{1} << 9 | Word{1} << 18));
-    const unsigned open_rows = open_rows_[index];
-    const unsigned lone_rows = (unsigned{(beyond_lowest & row_mask(0)) == 0} |
-                                unsigned{(beyond_lowest & row_mask(1)) == 0} << 1 |
-                                unsigned{(beyond_lowest & row_mask(2)) == 0} << 2) & open_rows;
-    const Word decided = cells & (((Word{0} - (lone_rows & 1)) & row_mask(0)) |
-                                  ((Word{0} - (lone_rows >> 1 & 1)) & row_mask(1)) |
-                                  ((Word{0} - (lone_rows >> 2)) & row_mask(2)));
-    open_rows_[index] = static_cast<std::uint8_t>(open_rows & ~lone_rows);
+    // Per row, adding 0xff to the low eight bits carries into the ninth
+    // exactly when one of them is set, so with the ninth or'ed in the top
+    // bits mark the rows left with more than one cell; the multiply spreads
+    // each mark over its row. That took 4% off testing the rows one by one.
+    // Rows decided before are decided again, which changes nothing: their
+    // cell has left the other words already.
+    constexpr Word low_eight = 0xff | 0xff << 9 | 0xff << 18;
+    constexpr Word top_bits = Word{1} << 8 | Word{1} << 17 | Word{1} << 26;
+    const Word crowded = ((((beyond_lowest & low_eight) + low_eight) | beyond_lowest) & top_bits) >> 8;
+    const Word decided = cells & ~(crowded * row_cells);
     unsolved_[band] &= ~decided;
     due |= leave_decided(band, digit, cells, decided) << (9 * band);
     filtered_[index] = cells;

@@ -159,7 +159,6 @@ private:
     alignas(16) std::array<Word, word_slots> cand_{};      // [9 * band + digit]: cells that may hold the digit
     alignas(16) std::array<Word, word_slots> filtered_{};  // each word as last filtered
     std::array<Word, 3> unsolved_{};               // cells not yet decided, per band
-    std::array<std::uint8_t, 27> open_rows_{};     // per word, bit k: row k of the band lacks the digit
     // Box patterns of the words and stack patterns of the digits (bit
     // 9 * stack + 3 * band + column % 3), as the filters last left them.
     std::array<std::uint16_t, 27> band_patterns_{};
