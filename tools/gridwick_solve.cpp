@@ -2,7 +2,7 @@
 // or standard input. Output line N always answers input line N, so the output
 // can be pasted beside the input or compared line by line.
 //
-// Input is read in large blocks; the complete lines of each block are
+// Input is read in blocks; the complete lines of each block are
 // answered, on several threads with -j, and their answers written with one
 // write before the next read. Standard input is read as it arrives, so a
 // block there is whatever the terminal or the pipe held: someone typing grids
@@ -55,7 +55,14 @@ constexpr int exit_usage = 2;
 constexpr unsigned max_jobs = 1024;
 
 // Input is read in blocks of this size; a longer line grows the block.
-constexpr std::size_t block_size = std::size_t{256} << 10;
+// Small on one thread, so that the block and its answers stay in the cache
+// and touch few pages: the first touch of each page is a fault, and where
+// faults are dear (9 us each on a virtual machine here) blocks of 256 KB
+// made gridwick-solve 5 to 8% slower on files of a few thousand grids.
+// Larger on several, where the threads wait for the slowest chunk at the end
+// of each block: blocks of 32 KB a thread took 2% longer on hard grids.
+constexpr std::size_t block_size = std::size_t{32} << 10;
+constexpr std::size_t threaded_block_size = std::size_t{256} << 10;
 
 // The program's own complaints, one whole line each.
 void complain(const std::string& text) { gridwick::write_to_stderr("gridwick-solve: " + text + "\n"); }
@@ -147,6 +154,8 @@ bool write_answers(std::string& answers) {
 // spares a short input the cost of a large block.
 class Block {
 public:
+    explicit Block(std::size_t size) : size_(size), bytes_(std::make_unique_for_overwrite<char[]>(size)) {}
+
     char* data() { return bytes_.get(); }
     std::size_t size() const { return size_; }
 
@@ -159,8 +168,8 @@ public:
     }
 
 private:
-    std::size_t size_ = block_size;
-    std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(block_size);
+    std::size_t size_;
+    std::unique_ptr<char[]> bytes_;
 };
 
 enum class Ending { read_to_end, unreadable, unwritable };
@@ -205,9 +214,9 @@ int main(int argc, char* argv[]) {
     if (!sources) return exit_usage;
 
     LineAnswerer answerer(options->jobs);
-    Block block;
+    Block block(options->jobs > 1 ? threaded_block_size : block_size);
     std::string answers;
-    answers.reserve(block_size + block_size / 4);
+    answers.reserve(block.size() + block.size() / 4);
     bool any_refused = false;
     for (InputSource& source : *sources) {
         switch (answer_source(source, answerer, block, answers, any_refused)) {
