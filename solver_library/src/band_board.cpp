@@ -60,9 +60,6 @@ struct Tables {
     // For a stack's pattern, the mini-columns of every way that fits it as
     // the bands' columns of the first stack, band b's at bit 9 * b.
     std::array<Word, 512> kept_columns{};
-    // The cells of a set of rows of a band, and the columns of a set of its boxes.
-    std::array<Word, 8> rows_cells{};
-    std::array<Word, 8> boxes_columns{};
 };
 
 constexpr Tables make_tables() {
@@ -89,13 +86,6 @@ constexpr Tables make_tables() {
         }
         t.bit_counts[v] = static_cast<std::uint8_t>(std::popcount(v));
     }
-    for (unsigned set = 0; set < 8; ++set) {
-        for (int k = 0; k < 3; ++k) {
-            if ((set >> k & 1) == 0) continue;
-            t.rows_cells[set] |= row_mask(k);
-            t.boxes_columns[set] |= Word{7} << (3 * k);
-        }
-    }
     for (unsigned v = 0; v < 512; ++v) {
         const unsigned kept = t.kept_by_ways[v];
         t.kept_cells[v] = t.minirow_cells[kept];
@@ -115,6 +105,23 @@ constexpr Tables tables = make_tables();
 constexpr unsigned box_pattern(Word cells) {
     return tables.boxes_of_row[cells & row_cells] | tables.boxes_of_row[(cells >> 9) & row_cells] << 3 |
            tables.boxes_of_row[cells >> 18] << 6;
+}
+
+// The whole rows of a band that hold a cell of `cells`, without a branch or
+// a table look: per row, adding 0xff to the low eight bits carries into the
+// ninth exactly when one of them is set, so with the ninth or'ed in the top
+// bits mark the rows that hold one, and the multiply spreads each mark over
+// its row.
+constexpr Word rows_holding(Word cells) {
+    constexpr Word low_eight = 0xff | 0xff << 9 | 0xff << 18;
+    constexpr Word top_bits = Word{1} << 8 | Word{1} << 17 | Word{1} << 26;
+    return (((((cells & low_eight) + low_eight) | cells) & top_bits) >> 8) * row_cells;
+}
+
+// The whole boxes of a band that hold a cell of `cells`.
+constexpr Word boxes_holding(Word cells) {
+    const Word columns = columns_of(cells);
+    return columns_mask(((columns | columns >> 1 | columns >> 2) & (1 | 1 << 3 | 1 << 6)) * 7);
 }
 
 // The columns of band `band` in a digit's stack patterns.
@@ -284,12 +291,8 @@ BandBoard::BandBoard(const GridDigits& grid, Failures& failures) : failures_(&fa
         const Word* const given = &given_at[static_cast<std::size_t>(3 * digit)];
         const Word free_columns = columns_mask(row_cells & ~columns_of(given[0] | given[1] | given[2]));
         for (int band = 0; band < 3; ++band) {
-            const unsigned pattern = box_pattern(given[band]);
-            // A pattern's three-bit groups are its rows, as a row's are its boxes.
-            const unsigned given_rows = tables.boxes_of_row[pattern];
-            const unsigned given_boxes = (pattern | pattern >> 3 | pattern >> 6) & 7;
-            const Word free = tables.rows_cells[7 & ~given_rows] & columns_mask(tables.boxes_columns[7 & ~given_boxes]);
-            cand_[word(digit, band)] = (free & free_columns & unsolved_[band]) | given[band];
+            const Word taken = rows_holding(given[band]) | boxes_holding(given[band]);
+            cand_[word(digit, band)] = (free_columns & unsolved_[band] & ~taken) | given[band];
         }
     }
     std::fill_n(filtered_.begin(), 27, ~Word{0});
@@ -321,18 +324,12 @@ inline bool BandBoard::filter(int index, unsigned& due) {
     // looks: a filter waits for the one before it in its band, and each look
     // on the way lengthens that wait (looks here and for the cells above
     // took 5% more time). Every row has a cell left, so taking the lowest
-    // from each leaves nothing of the rows that had one.
+    // from each leaves nothing of the rows that had one; rows_holding took
+    // 4% off testing the rows one by one. Rows decided before are decided
+    // again, which changes nothing: their cell has left the other words
+    // already.
     const Word beyond_lowest = cells & (cells - (Word{1} | Word{1} << 9 | Word{1} << 18));
-    // Per row, adding 0xff to the low eight bits carries into the ninth
-    // exactly when one of them is set, so with the ninth or'ed in the top
-    // bits mark the rows left with more than one cell; the multiply spreads
-    // each mark over its row. That took 4% off testing the rows one by one.
-    // Rows decided before are decided again, which changes nothing: their
-    // cell has left the other words already.
-    constexpr Word low_eight = 0xff | 0xff << 9 | 0xff << 18;
-    constexpr Word top_bits = Word{1} << 8 | Word{1} << 17 | Word{1} << 26;
-    const Word crowded = ((((beyond_lowest & low_eight) + low_eight) | beyond_lowest) & top_bits) >> 8;
-    const Word decided = cells & ~(crowded * row_cells);
+    const Word decided = cells & ~rows_holding(beyond_lowest);
     unsolved_[band] &= ~decided;
     due |= leave_decided(band, digit, cells, decided) << (9 * band);
     filtered_[index] = cells;
