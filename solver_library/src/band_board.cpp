@@ -393,10 +393,16 @@ inline bool BandBoard::filter_stacks(int digit, unsigned& due) {
     }
     stack_patterns_[digit] = patterns;
     for (int band = 0; band < 3; ++band) {
+        const Word band_kept = (kept_columns >> (9 * band)) & row_cells;
         Word& cells = cand_[word(digit, band)];
-        const Word kept = cells & columns_mask((kept_columns >> (9 * band)) & row_cells);
+        const Word kept = cells & columns_mask(band_kept);
         due |= unsigned{kept != cells} << word(digit, band);
         cells = kept;
+        // The columns the ways leave: when the word's next filter finds just
+        // these, the stacks would find what they found now. Comparing with
+        // the columns from before the ways had filtered the stacks again for
+        // nothing a third of the time.
+        columns_[word(digit, band)] = static_cast<std::uint16_t>(columns[band] & band_kept);
     }
     return true;
 }

@@ -166,7 +166,7 @@ private:
     // The number of ways each digit has left in each unit, as the filters
     // last counted them: [16 * unit + digit], bands 0..2 then stacks 3..5.
     alignas(16) std::array<std::uint8_t, 96> way_counts_{};
-    std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as last filtered
+    std::array<std::uint16_t, 27> columns_{};  // the columns of each word, as the filters last left them
     unsigned stacks_due_ = 0;                  // digits whose stacks to filter
     Failures* failures_;
     int taken_ = -1;  // the ways taken since the last propagation: 9 * unit + digit
