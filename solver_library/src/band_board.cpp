@@ -434,14 +434,19 @@ inline bool BandBoard::filter_changed_words() {
         // In sweeps over the words in index order, so that a word that
         // changes again before its turn is filtered once for all its changes.
         // Taking the lowest due word each time instead filtered some words
-        // again and again, and took 10% more time.
-        while (due != 0) {
-            for (unsigned sweep = due; sweep != 0; sweep &= sweep - 1) {
-                const int index = std::countr_zero(sweep);
-                due &= ~(1u << index);
-                if (!filter(index, due)) return false;
-            }
+        // again and again, and took 10% more time. The next sweep is taken
+        // before the last word of a sweep is filtered, leaving the words that
+        // filter changes to the sweep after: one loop rather than one per
+        // sweep, and 4 to 5% faster.
+        for (unsigned sweep = due; sweep != 0;) {
+            const int index = std::countr_zero(sweep);
+            sweep &= sweep - 1;
+            due &= ~(1u << index);
+            if (sweep == 0) [[unlikely]] sweep = due;
+            if (!filter(index, due)) return false;
         }
+        // The last filter's words.
+        if (due != 0) continue;
         if (stacks_due_ == 0) return true;
         for (; stacks_due_ != 0; stacks_due_ &= stacks_due_ - 1) {
             if (!filter_stacks(std::countr_zero(stacks_due_), due)) return false;
