@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "band_board.hpp"
+#include "band_search.hpp"
 #include "child_runs.hpp"
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
@@ -572,10 +573,20 @@ void print_walks(const std::vector<std::pair<std::string, WalkFigures>>& walks, 
     }
 }
 
+// The build of the band board that the engine takes on this processor.
+std::string_view band_board_build() {
+#if GRIDWICK_HAS_BMI2_BUILD
+    if (bmi2_build_pays_here()) return "bmi2 (AVX2, BMI1, BMI2, POPCNT and a quick PEXT)";
+#endif
+    return "baseline";
+}
+
 void print_header(const Options& options) {
     std::cout
         << "µs per puzzle; mean / median / max.\n"
-           "- Engine: smallest_assignment on the grid's search problem, made beforehand. solve_grid: the "
+           "- Engine: smallest_assignment on the grid's search problem, made beforehand, on the band board's "
+        << band_board_build()
+        << " build. solve_grid: the "
            "library call, from grid text to outcome. Passes over the set for at least half a second: means from "
            "the CPU time of the best pass; medians and maxima from each puzzle's best wall-clock time, the ten "
            "slowest timed again until they hold.\n"

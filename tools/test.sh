@@ -2,8 +2,9 @@
 # Builds and runs every test of Gridwick: unit, server, browser and load
 # tests on the AddressSanitizer + UndefinedBehaviorSanitizer build, the load
 # tests with their memory ceilings and the install test on a plain build, the
-# engine's tests on a solver built without its SSE2 paths, the
-# Windows programs under Wine, and each fuzzer's corpus with a short run.
+# engine's tests on a solver built without its SSE2 paths and on the
+# optimised one, the Windows programs under Wine, and each fuzzer's corpus
+# with a short run.
 # Warnings are errors. Installs what it needs first (Debian 12, root) and
 # ends with the time each step took.
 set -euo pipefail
@@ -67,6 +68,9 @@ build_in_background() {
   # The solver's portable loops, which ARM processors run, for the engine's
   # differential tests.
   build_in_background portable --target engine_tests
+  # The engine's tests on the optimised build, the only kind that holds the
+  # band board's build for BMI2 beside its baseline build.
+  build_in_background release --target engine_tests
   build_in_background windows
   # The fuzzers only: the server program itself is not fuzzed.
   build_in_background fuzz --target string_to_digits_fuzzer solve_grid_fuzzer grid_message_fuzzer
@@ -75,13 +79,15 @@ builds=$!
 tests_status=0
 ctest --preset asan -j "$jobs" -LE '^load$' || tests_status=$?
 
-step "The other builds: plain programs (gcc, debug), portable solver, Windows, fuzzers; the portable solver's engine tests"
+step "The other builds: plain programs (gcc, debug), portable and optimised solvers, Windows, fuzzers; the engine's tests on both solvers"
 builds_status=0
 wait "$builds" || builds_status=$?
 cat "$builds_log"
 [ "$tests_status" -eq 0 ] || { echo "tests on the sanitizer build failed" >&2; exit "$tests_status"; }
 [ "$builds_status" -eq 0 ] || { echo "a build failed; see above" >&2; exit "$builds_status"; }
 ctest --preset portable -j "$jobs"
+build/release/tests/engine/engine_tests --gtest_brief=1
+ctest --preset release -R '^engine\.'
 
 step "Load tests on the sanitizer build, then with their memory ceilings on the plain build; the install test"
 # Under the sanitizers the load tests skip only their memory ceilings

@@ -13,8 +13,11 @@
 #else
 #define GRIDWICK_SSE2 0
 #endif
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
 
-namespace gridwick::detail {
+namespace gridwick::detail::GRIDWICK_BAND_BUILD {
 namespace {
 
 using Word = BandBoard::Word;
@@ -101,12 +104,6 @@ constexpr Tables make_tables() {
 
 constexpr Tables tables = make_tables();
 
-// The box pattern of a word.
-constexpr unsigned box_pattern(Word cells) {
-    return tables.boxes_of_row[cells & row_cells] | tables.boxes_of_row[(cells >> 9) & row_cells] << 3 |
-           tables.boxes_of_row[cells >> 18] << 6;
-}
-
 // The whole rows of a band that hold a cell of `cells`, without a branch or
 // a table look: per row, adding 0xff to the low eight bits carries into the
 // ninth exactly when one of them is set, so with the ninth or'ed in the top
@@ -161,6 +158,18 @@ __m128i lone_in_units(__m128i patterns) {
     return _mm_and_si128(patterns, _mm_or_si128(_mm_or_si128(one, _mm_slli_epi32(one, 1)), _mm_slli_epi32(one, 2)));
 }
 #endif
+
+// The box pattern of a word: bit 3 * row + box where the row has a cell in
+// the box. The build for BMI2 gathers the boxes' marks with one PEXT, which
+// the filters wait for; elsewhere three table looks do it.
+inline unsigned box_pattern(Word cells) {
+#if defined(__BMI2__)
+    return _pext_u32(cells | cells >> 1 | cells >> 2, line_low);
+#else
+    return tables.boxes_of_row[cells & row_cells] | tables.boxes_of_row[(cells >> 9) & row_cells] << 3 |
+           tables.boxes_of_row[cells >> 18] << 6;
+#endif
+}
 
 // All three mini-lines of each line that has one in the patterns.
 constexpr Word whole_lines(Word patterns) {
@@ -797,4 +806,4 @@ bool BandBoard::narrow_below(const Solution& best, bool& changed) {
     return false;  // the board holds `best` and nothing smaller
 }
 
-}  // namespace gridwick::detail
+}  // namespace gridwick::detail::GRIDWICK_BAND_BUILD

@@ -47,7 +47,14 @@
 
 #include "search_problem.hpp"
 
+// The library builds the board twice on x86-64 (band_search.hpp); each
+// build has its own namespace, and BandBoard is the one being built.
+#ifndef GRIDWICK_BAND_BUILD
+#define GRIDWICK_BAND_BUILD baseline
+#endif
+
 namespace gridwick::detail {
+namespace GRIDWICK_BAND_BUILD {
 
 class BandBoard {
 public:
@@ -171,5 +178,9 @@ private:
     Failures* failures_;
     int taken_ = -1;  // the ways taken since the last propagation: 9 * unit + digit
 };
+
+}  // namespace GRIDWICK_BAND_BUILD
+
+using GRIDWICK_BAND_BUILD::BandBoard;
 
 }  // namespace gridwick::detail

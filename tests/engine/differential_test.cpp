@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "band_board.hpp"
+#include "band_search.hpp"
 #include "gridwick/cells_builder.hpp"
 #include "gridwick/digit_removers.hpp"
 #include "gridwick/lib.hpp"
@@ -63,6 +64,13 @@ SearchRun run_engine(CellList cells) {
 
 CellList narrowed(const GridText& grid) {
     return remove_box_digits(remove_column_digits(remove_row_digits(build_cells(string_to_digits(grid)))));
+}
+
+detail::GridDigits grid_digits_of(const GridText& grid) {
+    const DigitList digits = string_to_digits(grid);
+    detail::GridDigits grid_digits{};
+    std::copy(digits.begin(), digits.end(), grid_digits.begin());
+    return grid_digits;
 }
 
 std::string text_of(const CellList& cells) {
@@ -117,7 +125,15 @@ std::optional<Assignment> on_unit_board(const SearchProblem& problem, int index_
 }
 std::optional<Assignment> on_band_board(const SearchProblem& problem, int index_order_nodes) {
     detail::BandBoard::Failures failures;
-    return detail::smallest_solution(detail::BandBoard(problem, failures), problem.open, index_order_nodes);
+    std::optional<Assignment> answer =
+        detail::smallest_solution(detail::BandBoard(problem, failures), problem.open, index_order_nodes);
+#if GRIDWICK_HAS_BMI2_BUILD
+    // The board's build for newer processors, wherever this one can run it.
+    if (detail::bmi2_build_runs_here()) {
+        EXPECT_EQ(detail::bmi2::smallest_band_assignment(problem, index_order_nodes), answer);
+    }
+#endif
+    return answer;
 }
 
 // Runs the engine and the walk on the grids of one group and tallies how
@@ -160,9 +176,7 @@ public:
     void search(const GridText& grid) {
         const CellList cells = narrowed(grid);
         search(cells, grid);
-        const DigitList digits = string_to_digits(grid);
-        detail::GridDigits grid_digits{};
-        std::copy(digits.begin(), digits.end(), grid_digits.begin());
+        const detail::GridDigits grid_digits = grid_digits_of(grid);
         const detail::UnitGivens givens = detail::unit_givens(grid_digits);
         if (givens.repeated) return;
         const SearchProblem direct = detail::grid_search_problem(grid_digits, givens);
@@ -174,8 +188,16 @@ public:
         // from the grid's digits alone.
         ASSERT_EQ(detail::is_ordinary_grid(grid_digits, givens), direct.is_sudoku()) << grid;
         if (direct.is_sudoku()) {
-            EXPECT_EQ(detail::smallest_sudoku_solution(grid_digits), detail::smallest_assignment(direct))
-                << grid;
+            const std::optional<Assignment> assignment = detail::smallest_assignment(direct);
+            EXPECT_EQ(detail::smallest_sudoku_solution(grid_digits), assignment) << grid;
+            // Both builds of the board, whichever the engine takes here.
+            const int nodes = detail::default_index_order_nodes;
+            EXPECT_EQ(detail::baseline::smallest_band_solution(grid_digits, nodes), assignment) << grid;
+#if GRIDWICK_HAS_BMI2_BUILD
+            if (detail::bmi2_build_runs_here()) {
+                EXPECT_EQ(detail::bmi2::smallest_band_solution(grid_digits, nodes), assignment) << grid;
+            }
+#endif
         }
     }
 
@@ -430,6 +452,16 @@ TEST_P(SolveGridMatchesModules, OnThePuzzleSet) {
         ASSERT_TRUE(fast == reference::pipeline_grid(puzzles[i], pipeline_log.sink())) << file << ": " << puzzles[i];
         ASSERT_EQ(fast.kind, SolveOutcome::Kind::Solved) << puzzles[i];
         ASSERT_EQ(fast_log.messages, pipeline_log.messages) << puzzles[i];
+#if GRIDWICK_HAS_BMI2_BUILD
+        // Both builds of the board, whichever the engine takes here.
+        if (detail::bmi2_build_runs_here()) {
+            const detail::GridDigits digits = grid_digits_of(puzzles[i]);
+            const int nodes = detail::default_index_order_nodes;
+            ASSERT_EQ(detail::baseline::smallest_band_solution(digits, nodes),
+                      detail::bmi2::smallest_band_solution(digits, nodes))
+                << puzzles[i];
+        }
+#endif
     }
 }
 

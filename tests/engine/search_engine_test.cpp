@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "band_search.hpp"
 #include "gridwick/errors.hpp"
 #include "gridwick/solver.hpp"
 #include "test_grids.hpp"
@@ -191,6 +192,31 @@ TEST(SolveCells, AnEmptySinkDiscardsTheMessage) {
     cells[7].candidates.clear();
     EXPECT_FALSE(solve_cells(cells, MessageSink{}).solved);
 }
+
+// The build for BMI2 is taken only where PEXT is quick: everywhere but on
+// AMD's processors (and Hygon's, built on them) before family 19h.
+TEST(BandBuilds, TakePextToBeQuickExceptOnAmdsOlderFamilies) {
+    const struct {
+        const char* vendor;
+        unsigned family;
+        bool quick;
+    } cases[] = {
+        {"GenuineIntel", 0x6, true},
+        {"AuthenticAMD", 0x17, false},  // Zen 1 and 2
+        {"AuthenticAMD", 0x15, false},
+        {"AuthenticAMD", 0x19, true},   // Zen 3 and 4
+        {"AuthenticAMD", 0x1a, true},
+        {"HygonGenuine", 0x18, false},
+        {"CentaurHauls", 0x6, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::pext_is_quick(c.vendor, c.family), c.quick) << c.vendor << ' ' << c.family;
+}
+
+#if GRIDWICK_HAS_BMI2_BUILD
+TEST(BandBuilds, TheBmi2BuildPaysOnlyWhereItRuns) {
+    EXPECT_TRUE(!detail::bmi2_build_pays_here() || detail::bmi2_build_runs_here());
+}
+#endif
 
 }  // namespace
 }  // namespace gridwick
