@@ -56,7 +56,7 @@ constexpr std::string_view usage =
     "  --compare N       puzzles per set run through qqwing and gridwick-solve side by side,\n"
     "                    spread evenly over the set (0: all; default: all, but 1000 of\n"
     "                    forum_hardest_1905_11plus and of sets without a target)\n"
-    "  --rounds N        interleaved rounds of qqwing and gridwick-solve, the median kept (default 3)\n"
+    "  --rounds N        interleaved rounds of qqwing and gridwick-solve, the median kept (default 7)\n"
     "  --repeat N        times each single puzzle is repeated in its input (default 200)\n"
     "  --walk-puzzles N  also time the plain index-order walk on the first N puzzles (default 0: off)\n"
     "  --walk-steps N    the walk's cap on steps per puzzle (default 20000000)\n"
@@ -67,7 +67,7 @@ struct Options {
     std::vector<std::string> sets;  // parts of file names, empty for all
     std::size_t limit = 0;
     std::optional<std::size_t> compare;  // the sets' own sample sizes when absent
-    int rounds = 3;
+    int rounds = 7;
     std::size_t repeat = 200;
     std::size_t walk_puzzles = 0;
     std::uint64_t walk_steps = 20'000'000;

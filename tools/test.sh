@@ -87,7 +87,6 @@ cat "$builds_log"
 [ "$builds_status" -eq 0 ] || { echo "a build failed; see above" >&2; exit "$builds_status"; }
 ctest --preset portable -j "$jobs"
 build/release/tests/engine/engine_tests --gtest_brief=1
-ctest --preset release -R '^engine\.'
 
 step "Load tests on the sanitizer build, then with their memory ceilings on the plain build; the install test"
 # Under the sanitizers the load tests skip only their memory ceilings

@@ -1,14 +1,18 @@
 #pragma once
-// The band board's searches (search_engine.hpp), in two builds on x86-64
-// with GCC or Clang: `baseline` for every processor, and `bmi2`, built for
-// processors with AVX2, BMI1, BMI2 and POPCNT. There one PEXT instruction
-// gathers a word's box pattern, which took three table looks, and the
-// filters that chain through a band's words wait less; with the newer
-// instructions throughout, the bmi2 build took 4 to 7% off gridwick-solve's
-// time on the puzzle sets (PEXT alone 2 to 3%, the flags alone 1 to 3%).
-// The engine picks a build once, at its first search (search_engine.cpp). Each build's board has its own namespace
-// (band_board.hpp), so that the linker cannot take one build's code for the
-// other's.
+// The band board's searches (search_engine.hpp). Optimised builds with GCC
+// or Clang on x86-64 hold two builds of them: `baseline`, for every
+// processor, and `bmi2`, built for processors with AVX2, BMI1, BMI2 and
+// POPCNT. There one PEXT instruction gathers a word's box pattern, which
+// took three table looks, and the filters that chain through a band's words
+// wait less; with the newer instructions throughout, the bmi2 build took 4
+// to 7% off gridwick-solve's time on the puzzle sets (PEXT alone 2 to 3%,
+// the flags alone 1 to 3%). The engine picks a build once, at its first
+// search (search_engine.cpp).
+//
+// Each build's board, and the searches instantiated on it, have their own
+// namespace (band_board.hpp). The bmi2 build must define nothing else, or the
+// linker might take its copy of an inline function for the baseline code; the
+// build checks its objects for that (cmake/CheckBmi2Objects.cmake).
 
 #include <optional>
 #include <string_view>
@@ -38,6 +42,9 @@ bool bmi2_build_runs_here();
 bool bmi2_build_pays_here();
 #endif
 
+// The family of a processor from its signature (CPUID leaf 1, EAX), which
+// spreads it over two fields from family 0xf on.
+unsigned family_of(unsigned signature);
 // True when PEXT takes a few cycles on the processors of a vendor (as CPUID
 // spells it) and family, not the tens that AMD's families before 19h take,
 // where the table looks stay quicker.

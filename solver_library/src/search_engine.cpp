@@ -26,8 +26,7 @@ bool bmi2_build_pays_here() {
     unsigned ebx = 0;
     unsigned ecx = 0;
     unsigned edx = 0;
-    // Leaf 0 spells the vendor in EBX, EDX, ECX; leaf 1 gives the family, in
-    // two fields from family 0xf on.
+    // Leaf 0 spells the vendor in EBX, EDX, ECX.
     if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) return false;
     std::array<char, 12> vendor{};
     std::memcpy(&vendor[0], &ebx, 4);
@@ -35,14 +34,17 @@ bool bmi2_build_pays_here() {
     std::memcpy(&vendor[8], &ecx, 4);
     const std::string_view name(vendor.data(), vendor.size());
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const unsigned base_family = eax >> 8 & 0xf;
-    const unsigned family = base_family == 0xf ? base_family + (eax >> 20 & 0xff) : base_family;
-    return pext_is_quick(name, family);
+    return pext_is_quick(name, family_of(eax));
 }
 #endif
 
+unsigned family_of(unsigned signature) {
+    const unsigned base_family = signature >> 8 & 0xf;
+    return base_family == 0xf ? base_family + (signature >> 20 & 0xff) : base_family;
+}
+
 bool pext_is_quick(std::string_view vendor, unsigned family) {
-    // Hygon's processors are AMD's family 17h under another name.
+    // Hygon's processors (family 18h) are AMD's Zen under another name.
     const bool amd = vendor == "AuthenticAMD" || vendor == "HygonGenuine";
     return !amd || family >= 0x19;
 }

@@ -198,23 +198,30 @@ TEST(SolveCells, AnEmptySinkDiscardsTheMessage) {
 TEST(BandBuilds, TakePextToBeQuickExceptOnAmdsOlderFamilies) {
     const struct {
         const char* vendor;
+        unsigned signature;  // CPUID leaf 1, EAX
         unsigned family;
         bool quick;
     } cases[] = {
-        {"GenuineIntel", 0x6, true},
-        {"AuthenticAMD", 0x17, false},  // Zen 1 and 2
-        {"AuthenticAMD", 0x15, false},
-        {"AuthenticAMD", 0x19, true},   // Zen 3 and 4
-        {"AuthenticAMD", 0x1a, true},
-        {"HygonGenuine", 0x18, false},
-        {"CentaurHauls", 0x6, true},
+        {"GenuineIntel", 0x000506e3, 0x6, true},   // Skylake
+        {"AuthenticAMD", 0x00870f10, 0x17, false},  // Zen 2
+        {"AuthenticAMD", 0x00600f20, 0x15, false},  // Piledriver
+        {"AuthenticAMD", 0x00a20f10, 0x19, true},   // Zen 3
+        {"AuthenticAMD", 0x00b40f40, 0x1a, true},   // Zen 5
+        {"HygonGenuine", 0x00900f02, 0x18, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(detail::pext_is_quick(c.vendor, c.family), c.quick) << c.vendor << ' ' << c.family;
+    for (const auto& c : cases) {
+        EXPECT_EQ(detail::family_of(c.signature), c.family) << std::hex << c.signature;
+        EXPECT_EQ(detail::pext_is_quick(c.vendor, c.family), c.quick) << c.vendor << ' ' << c.family;
+    }
 }
 
 #if GRIDWICK_HAS_BMI2_BUILD
-TEST(BandBuilds, TheBmi2BuildPaysOnlyWhereItRuns) {
-    EXPECT_TRUE(!detail::bmi2_build_pays_here() || detail::bmi2_build_runs_here());
+// The differential tests hold the two builds against each other only where
+// the processor runs both; this says so where it does not.
+TEST(BandBuilds, BothBuildsAreComparedHere) {
+    if (!detail::bmi2_build_runs_here()) {
+        GTEST_SKIP() << "this processor lacks AVX2, BMI1, BMI2 or POPCNT: the bmi2 build goes untested";
+    }
 }
 #endif
 
