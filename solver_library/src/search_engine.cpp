@@ -13,6 +13,17 @@
 
 namespace gridwick::detail {
 
+unsigned family_of(unsigned signature) {
+    const unsigned base_family = signature >> 8 & 0xf;
+    return base_family == 0xf ? base_family + (signature >> 20 & 0xff) : base_family;
+}
+
+bool pext_is_quick(std::string_view vendor, unsigned family) {
+    // Hygon's processors (family 18h) are AMD's Zen under another name.
+    const bool amd = vendor == "AuthenticAMD" || vendor == "HygonGenuine";
+    return !amd || family >= 0x19;
+}
+
 #if GRIDWICK_HAS_BMI2_BUILD
 bool bmi2_build_runs_here() {
     __builtin_cpu_init();
@@ -36,20 +47,7 @@ bool bmi2_build_pays_here() {
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
     return pext_is_quick(name, family_of(eax));
 }
-#endif
 
-unsigned family_of(unsigned signature) {
-    const unsigned base_family = signature >> 8 & 0xf;
-    return base_family == 0xf ? base_family + (signature >> 20 & 0xff) : base_family;
-}
-
-bool pext_is_quick(std::string_view vendor, unsigned family) {
-    // Hygon's processors (family 18h) are AMD's Zen under another name.
-    const bool amd = vendor == "AuthenticAMD" || vendor == "HygonGenuine";
-    return !amd || family >= 0x19;
-}
-
-#if GRIDWICK_HAS_BMI2_BUILD
 namespace {
 
 // Whether to search with the bmi2 build, decided at the first search: asking
